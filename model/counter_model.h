@@ -1,0 +1,30 @@
+// The counter-to-minutes model: calibration and the conversion of one reading.
+#pragma once
+
+#include <string_view>
+
+#include "console/single.h"
+
+namespace quillmere {
+
+// Fixed once per run from the one-hour reading the user gave (or did not).
+struct Calibration {
+  Single scale_factor;  // F: user's counter to the model's counter
+  Single hour_counter;  // H: the one-hour reading in effect, as shown
+  bool operator==(const Calibration&) const = default;
+};
+
+// t is the tape type 1..3 and s the speed 1..3 throughout.
+Single DefaultHourCounter(int t, int s);
+
+// `entered` is 0 when the user only pressed Enter: the table value stands.
+Calibration Calibrate(int t, int s, Single entered);
+
+// Whole minutes of tape before counter reading `c` (a whole number, not 0);
+// t is 1 or 2.
+Single ConvertCounter(int t, int s, Calibration calibration, Single c);
+
+std::string_view TapeTypeLabel(int t);
+std::string_view SpeedLabel(int s);
+
+}  // namespace quillmere
