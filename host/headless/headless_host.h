@@ -1,0 +1,86 @@
+// HeadlessHost: a display, keyboard, break key and tone generator held in memory, for tests.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+namespace quillmere {
+
+class HeadlessHost : public Host {
+ public:
+  explicit HeadlessHost(int width = 80);
+
+  // The script. Keys wait in the order given; each becomes available at its
+  // virtual time (at once when that time has passed). A break likewise.
+  void TypeKeys(std::string_view characters);  // one key per byte, available now
+  void TypeKey(KeyResult key, std::chrono::nanoseconds at = {});
+  void PressBreak(std::chrono::nanoseconds at = {});
+  // Runs at every Flush: lets a test act in the middle of a run.
+  void OnFlush(std::function<void(HeadlessHost&)> hook) { on_flush_ = std::move(hook); }
+
+  // What a display would show.
+  Cell At(int row, int column) const;
+  std::string Row(int row) const;  // the row's characters, all W of them
+  std::vector<std::string> Rows() const;
+  int Border() const { return border_; }
+  bool CursorMarkVisible() const { return cursor_mark_visible_; }
+  ScreenPosition CursorMark() const { return cursor_mark_; }
+  int Flushes() const { return flushes_; }
+
+  struct ToneRecord {
+    ToneSound sound;
+    std::chrono::nanoseconds start{0};
+    std::chrono::nanoseconds end{0};  // when it fell silent: its length, or cut short
+    bool operator==(const ToneRecord&) const = default;
+  };
+  const std::vector<ToneRecord>& Tones() const { return tones_; }
+  bool ToneSounding() const;
+
+  // Host.
+  int Width() const override { return width_; }
+  void PutCell(ScreenPosition at, Cell cell) override;
+  void ScrollTextWindow(Attribute blank) override;
+  void ClearAll(Attribute blank) override;
+  void SetBorder(int colour) override { border_ = colour; }
+  void ShowCursorMark(bool visible) override { cursor_mark_visible_ = visible; }
+  void PlaceCursorMark(ScreenPosition at) override { cursor_mark_ = at; }
+  void Flush() override;
+  std::optional<KeyResult> TakeKey() override;
+  bool TakeBreak() override;
+  void StartTone(ToneSound tone) override;
+  void StopTone() override;
+  std::chrono::nanoseconds Now() const override { return now_; }
+  // Moves the virtual clock on to the deadline or the next scripted key or
+  // break. Waiting for ever with nothing left in the script is the end of
+  // input: it throws ProgramEnd{kHangup}, as a terminal's hang-up does.
+  void WaitUntil(std::chrono::nanoseconds deadline) override;
+
+ private:
+  struct Scripted {
+    std::chrono::nanoseconds at;
+    bool is_break;
+    KeyResult key;
+  };
+  void Release();  // makes scripted events whose time has come happen
+
+  int width_;
+  std::vector<Cell> cells_;
+  int border_ = 0;
+  bool cursor_mark_visible_ = true;
+  ScreenPosition cursor_mark_;
+  int flushes_ = 0;
+  std::deque<Scripted> script_;
+  std::deque<KeyResult> keys_;
+  bool break_ = false;
+  std::vector<ToneRecord> tones_;
+  std::chrono::nanoseconds now_{0};
+  std::function<void(HeadlessHost&)> on_flush_;
+};
+
+}  // namespace quillmere
