@@ -20,14 +20,12 @@ void StringStore::Release(int cost) {
   in_use_ -= cost;
 }
 
-StoredString::StoredString(StringStore& store, std::string_view bytes,
-                           std::source_location where)
+StoredString::StoredString(StringStore& store, std::string_view bytes, std::source_location where)
     : store_(&store), bytes_(bytes) {
   store_->Reserve(StringStore::Cost(bytes_.size()), where);
 }
 
-StoredString::StoredString(const StoredString& other)
-    : store_(other.store_), bytes_(other.bytes_) {
+StoredString::StoredString(const StoredString& other) : store_(other.store_), bytes_(other.bytes_) {
   store_->Reserve(StringStore::Cost(bytes_.size()));
 }
 

@@ -28,10 +28,14 @@ std::string AddressText(CodePlace place) {
 
 std::string_view ErrorMessage(int code) {
   switch (code) {
-    case kIllegalFunctionCall: return "Illegal function call";
-    case kOverflow: return "Overflow";
-    case kDivisionByZero: return "Division by zero";
-    case kOutOfStringSpace: return "Out of string space";
+    case kIllegalFunctionCall:
+      return "Illegal function call";
+    case kOverflow:
+      return "Overflow";
+    case kDivisionByZero:
+      return "Division by zero";
+    case kOutOfStringSpace:
+      return "Out of string space";
   }
   assert(false && "only the four codes above are ever raised");
   return "Unknown error";
@@ -109,8 +113,8 @@ void TextScreen::SetColours(std::optional<int> foreground, std::optional<int> ba
   const ColourState next{foreground.value_or(colours_.foreground),
                          background.value_or(colours_.background),
                          border.value_or(colours_.border)};
-  if (next.foreground < 0 || next.foreground > 31 || next.background < 0 ||
-      next.background > 15 || next.border < 0 || next.border > 15) {
+  if (next.foreground < 0 || next.foreground > 31 || next.background < 0 || next.background > 15 ||
+      next.border < 0 || next.border > 15) {
     FatalError(kIllegalFunctionCall, CodePlace::Of(where));
   }
   colours_ = next;

@@ -30,7 +30,8 @@ TEST(HeadlessHost, StartsBlankWithTheCursorMarkShown) {
 
 TEST(HeadlessHost, ScrollMovesRowsTwoToTwentyFourOnly) {
   HeadlessHost host;
-  for (int row = 1; row <= kRows; ++row) host.PutCell({row, 80}, Cell{static_cast<unsigned char>('@' + row), Attribute{0x1F}});
+  for (int row = 1; row <= kRows; ++row)
+    host.PutCell({row, 80}, Cell{static_cast<unsigned char>('@' + row), Attribute{0x1F}});
   host.ScrollTextWindow(Attribute{0x42});
   for (int row = 1; row <= 23; ++row) {
     EXPECT_EQ(host.At(row, 80), (Cell{static_cast<unsigned char>('@' + row + 1), Attribute{0x1F}}));

@@ -163,10 +163,10 @@ TEST_F(KeyboardTest, ToneCountsAndLengths) {
       {1, {400, 2982, nanoseconds{54'925'493}}},
       {10, {400, 2982, nanoseconds{549'254'932}}},
       {0.015625f, {400, 2982, nanoseconds{1'716'422}}},  // half a count rounds up
-      {0.0156f, {}},                                      // just below: no count at all
+      {0.0156f, {}},                                     // just below: no count at all
       {2, {250, 4772, nanoseconds{109'850'986}}},
-      {2047.98f, {37, 32248, nanoseconds{112'485'693'692}}},   // 65,535.36 counts
-      {2048, {400, 2982, nanoseconds{112'485'693'692}}},       // 2,048 and up: 65,535
+      {2047.98f, {37, 32248, nanoseconds{112'485'693'692}}},  // 65,535.36 counts
+      {2048, {400, 2982, nanoseconds{112'485'693'692}}},      // 2,048 and up: 65,535
       {65535.99f, {400, 2982, nanoseconds{112'485'693'692}}},
   };
   for (const Case& c : cases) {
@@ -193,10 +193,8 @@ TEST_F(KeyboardTest, ToneArgumentErrors) {
     int code;
   };
   const Case cases[] = {
-      {36, 1, kIllegalFunctionCall},
-      {-400, 1, kIllegalFunctionCall},
-      {400, 65536, kIllegalFunctionCall},
-      {400, -65536, kIllegalFunctionCall},
+      {36, 1, kIllegalFunctionCall},      {-400, 1, kIllegalFunctionCall},
+      {400, 65536, kIllegalFunctionCall}, {400, -65536, kIllegalFunctionCall},
       {400, 2047.984375f, kOverflow},  // 65,535.5 counts, halves up to 65,536
       {400, 2047.9999f, kOverflow},
   };

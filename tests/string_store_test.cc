@@ -18,8 +18,8 @@ TEST(StringStore, CostIsTheEvenLengthPlusTwo) {
     std::size_t length;
     int cost;
   };
-  const Case cases[] = {{0, 0}, {1, 4}, {2, 4}, {3, 6}, {4, 6}, {30613, 30616}, {30614, 30616},
-                        {30615, 30618}, {61276, 61278}};
+  const Case cases[] = {{0, 0},         {1, 4},         {2, 4},         {3, 6},        {4, 6},
+                        {30613, 30616}, {30614, 30616}, {30615, 30618}, {61276, 61278}};
   for (const Case& c : cases) EXPECT_EQ(StringStore::Cost(c.length), c.cost) << c.length;
 }
 
@@ -93,15 +93,17 @@ TEST(StringOperations, CompareTakesBytesAsUnsigned) {
     int sign;
   };
   const Case cases[] = {
-      {"", "", 0},        {"abc", "abc", 0},  {"ab", "abc", -1}, {"abc", "ab", 1},
-      {"b", "abc", 1},    {"", std::string(1, '\0'), -1},   {"\x80", "a", 1},  // 128 is above 97
-      {"\xff", "\x7f", 1}, {"\r", "\x08", 1}, {"5", "0", 1},     {"5", "9", -1},
+      {"", "", 0},         {"abc", "abc", 0}, {"ab", "abc", -1},
+      {"abc", "ab", 1},    {"b", "abc", 1},   {"", std::string(1, '\0'), -1},
+      {"\x80", "a", 1},  // 128 is above 97
+      {"\xff", "\x7f", 1}, {"\r", "\x08", 1}, {"5", "0", 1},
+      {"5", "9", -1},
   };
   StringStore store;
   for (const Case& c : cases) {
     const int result = Compare(StoredString(store, c.a), StoredString(store, c.b));
-    EXPECT_EQ((result > 0) - (result < 0), c.sign) << testing::PrintToString(c.a) << " vs "
-                                                   << testing::PrintToString(c.b);
+    EXPECT_EQ((result > 0) - (result < 0), c.sign)
+        << testing::PrintToString(c.a) << " vs " << testing::PrintToString(c.b);
   }
 }
 
@@ -147,8 +149,7 @@ TEST(StringOperations, AssignPlacesTheNewValueBeforeTheOldGoes) {
   StoredString buffer(store, Digits(20000));  // 20,002
   // Backspace: the buffer by its left part one byte shorter (another 20,002).
   store.Reserve(StringStore::kCapacity - 20002 - 20001);
-  EXPECT_EQ(FailureFrom([&] { Assign(buffer, LeftPart(buffer, 19999)); })->code,
-            kOutOfStringSpace);
+  EXPECT_EQ(FailureFrom([&] { Assign(buffer, LeftPart(buffer, 19999)); })->code, kOutOfStringSpace);
   EXPECT_EQ(Length(buffer), 20000);
   store.Release(1);
   Assign(buffer, LeftPart(buffer, 19999));
@@ -183,8 +184,7 @@ TEST_F(DigitBufferTest, HoldsThirtyThousandSixHundredFourteenDigits) {
   EXPECT_EQ(FailureFrom([&] { Assign(buffer, Join(buffer, key)); })->code, kOutOfStringSpace);
   EXPECT_EQ(Length(buffer), 30614);
   // Enter: the working copy of 30,615 bytes no longer fits.
-  EXPECT_EQ(FailureFrom([&] { StoredString copy(store, Digits(30615)); })->code,
-            kOutOfStringSpace);
+  EXPECT_EQ(FailureFrom([&] { StoredString copy(store, Digits(30615)); })->code, kOutOfStringSpace);
 }
 
 TEST_F(DigitBufferTest, WorkingCopyFitsBesideThirtyThousandSixHundredThirteen) {

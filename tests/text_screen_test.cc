@@ -115,8 +115,9 @@ TEST_F(TextScreenTest, LaysItemsOutByTheFitRule) {
     std::vector<std::string> expected(kRows, Blanks(80));
     const int start = (c.first.row - 1) * 80 + (c.first.column - 1);
     for (int i = 0; i < c.length; ++i) {
-      expected[static_cast<std::size_t>((start + i) / 80)][static_cast<std::size_t>((start + i) % 80)] =
-          Pattern(c.length)[static_cast<std::size_t>(i)];
+      expected[static_cast<std::size_t>((start + i) / 80)]
+              [static_cast<std::size_t>((start + i) % 80)] =
+                  Pattern(c.length)[static_cast<std::size_t>(i)];
     }
     EXPECT_EQ(host.Rows(), expected);
     EXPECT_EQ(screen.Cursor(), c.cursor);
@@ -261,13 +262,14 @@ TEST_F(TextScreenTest, AttributeFromColours) {
     std::uint8_t attribute;
   };
   const Case cases[] = {
-      {7, 0, 0x07},   {15, 5, 0x5F},  {0, 7, 0x70},
-      {20, 9, 0x94},  // blinking red on blue: 16 + 4, and background 9 modulo 8
+      {7, 0, 0x07},   {15, 5, 0x5F},
+      {0, 7, 0x70},   {20, 9, 0x94},  // blinking red on blue: 16 + 4, and background 9 modulo 8
       {31, 15, 0xFF}, {16, 8, 0x80},
   };
   for (const Case& c : cases) {
     screen.SetColours(c.foreground, c.background, std::nullopt);
-    EXPECT_EQ(screen.CurrentAttribute(), Attribute{c.attribute}) << c.foreground << "," << c.background;
+    EXPECT_EQ(screen.CurrentAttribute(), Attribute{c.attribute})
+        << c.foreground << "," << c.background;
   }
 }
 
@@ -308,7 +310,9 @@ TEST_F(TextScreenTest, FatalErrorLeavesTheRestOfItsRowAsItWas) {
   screen.SetPosition(14, 1);
   screen.PrintItem(Pattern(80), Ending::kStay);
   screen.SetPosition(13, 40);
-  EXPECT_EQ(ExpectEnd([&] { screen.FatalError(Failure{14, CodePlace{0x0A0B, 0xFFFF}}); }),
+  EXPECT_EQ(ExpectEnd([&] {
+              screen.FatalError(Failure{14, CodePlace{0x0A0B, 0xFFFF}});
+            }),
             Fatal(14));
   const std::string message = "Out of string space at address 0A0B:FFFF";
   EXPECT_EQ(host.Row(14), message + Pattern(80).substr(message.size()));
