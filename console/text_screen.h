@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/failure.h"
+#include "console/program_end.h"
 #include "console/single.h"
 #include "host/host.h"
 
@@ -54,8 +55,12 @@ class TextScreen {
 
  private:
   void WriteCharacter(unsigned char c);
+  void WriteText(std::string_view text);  // character by character, no fit rule
   void LineBreak();
   void WriteItem(std::string_view text, Ending ending);
+  void Clear();
+  // The common tail of every end: one line break, the display handed back.
+  [[noreturn]] void HandBack(ProgramEnd end);
 
   Host& host_;
   int width_;

@@ -57,8 +57,11 @@ class HeadlessHost : public Host {
   void StopTone() override;
   std::chrono::nanoseconds Now() const override { return now_; }
   // Moves the virtual clock on to the deadline or the next scripted key or
-  // break. Waiting for ever with nothing left in the script is the end of
-  // input: it throws ProgramEnd{kHangup}, as a terminal's hang-up does.
+  // break. Returns at once while a break is pending, and, when waiting for
+  // ever, while a key waits; a key that already waits does not cut a timed
+  // wait short, so a wait for a tone to run out always gets there. Waiting
+  // for ever with nothing left in the script is the end of input: it throws
+  // ProgramEnd{kHangup}, as a terminal's hang-up does.
   void WaitUntil(std::chrono::nanoseconds deadline) override;
 
  private:
@@ -81,6 +84,7 @@ class HeadlessHost : public Host {
   std::vector<ToneRecord> tones_;
   std::chrono::nanoseconds now_{0};
   std::function<void(HeadlessHost&)> on_flush_;
+  bool in_flush_hook_ = false;  // a hook that writes to the screen flushes again
 };
 
 }  // namespace quillmere

@@ -1,0 +1,36 @@
+// Ending: runs code that must end the program and hands back how it ended.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "console/failure.h"
+#include "console/program_end.h"
+
+namespace quillmere {
+
+// The ProgramEnd that `run` throws. When it returns instead, the test fails
+// and the result has exit status -1, which no real end gives.
+inline ProgramEnd ExpectEnd(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const ProgramEnd& end) {
+    return end;
+  }
+  ADD_FAILURE() << "the code returned instead of ending the program";
+  return ProgramEnd{.kind = ProgramEnd::kHangup, .exit_status = -1};
+}
+
+// The Failure that `run` throws, or nullopt when it completes.
+inline std::optional<Failure> FailureFrom(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillmere
