@@ -1,11 +1,63 @@
-// Placeholder until the console tone lands: no tone generator.
+// ConsoleTone: KDMKTONE and KIOCSOUND on a virtual console.
 #include "host/terminal/console_tone.h"
 
-namespace quillmere {
+#include <linux/kd.h>
+#include <sys/ioctl.h>
 
-ConsoleTone::ConsoleTone(int tty_fd) : fd_(tty_fd) {}
-ConsoleTone::~ConsoleTone() = default;
-void ConsoleTone::Start(int, std::chrono::nanoseconds) {}
-void ConsoleTone::Stop() {}
+#include <cerrno>
+
+namespace quillmere {
+namespace {
+
+// KDMKTONE carries the length in milliseconds in its upper 16 bits.
+constexpr long long kMaxSelfStoppingMs = 0xffff;
+constexpr int kMaxDivisor = 0xffff;
+
+template <typename Argument>
+int RetryIoctl(int fd, unsigned long request, Argument argument) {
+  int result;
+  do {
+    result = ioctl(fd, request, argument);
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+}  // namespace
+
+ConsoleTone::ConsoleTone(int tty_fd) : fd_(tty_fd) {
+  // Only a virtual console has a keyboard type; a pseudo terminal, a pipe
+  // or a file refuses. Silencing it then tells whether we may sound it
+  // (the kernel allows that on one's own console, or with the capability).
+  if (fd_ < 0) return;
+  char keyboard_type = 0;
+  available_ = RetryIoctl(fd_, KDGKBTYPE, &keyboard_type) == 0 &&
+               RetryIoctl(fd_, KIOCSOUND, 0UL) == 0;
+}
+
+ConsoleTone::~ConsoleTone() { Stop(); }
+
+void ConsoleTone::Start(int divisor, std::chrono::nanoseconds length) {
+  if (!available_) return;
+  if (divisor <= 0 || divisor > kMaxDivisor || length <= std::chrono::nanoseconds::zero()) {
+    Stop();
+    return;
+  }
+  const long long ms = std::chrono::ceil<std::chrono::milliseconds>(length).count();
+  if (ms <= kMaxSelfStoppingMs) {
+    Sound(KDMKTONE, (static_cast<unsigned long>(ms) << 16) | static_cast<unsigned long>(divisor));
+  } else {
+    Sound(KIOCSOUND, static_cast<unsigned long>(divisor));
+  }
+}
+
+void ConsoleTone::Stop() {
+  if (available_) Sound(KIOCSOUND, 0);
+}
+
+bool ConsoleTone::Sound(unsigned long request, unsigned long argument) {
+  if (RetryIoctl(fd_, request, argument) == 0) return true;
+  available_ = false;
+  return false;
+}
 
 }  // namespace quillmere

@@ -1,24 +1,35 @@
-// ConsoleTone: the virtual console's own tone generator, where there is one.
+// ConsoleTone: the Linux virtual console's own tone generator, where there is one.
 #pragma once
 
 #include <chrono>
 
 namespace quillmere {
 
+// Sounds through the console's speaker by ioctl on the console's descriptor,
+// which it borrows and never closes. On anything but a virtual console, or
+// without the right to sound it, it is unavailable and every call does
+// nothing, so the caller can fall back to another way of making a tone.
 class ConsoleTone {
  public:
   explicit ConsoleTone(int tty_fd);
-  ~ConsoleTone();
+  ~ConsoleTone();  // silences
   ConsoleTone(const ConsoleTone&) = delete;
   ConsoleTone& operator=(const ConsoleTone&) = delete;
 
-  // False on any terminal that is not a virtual console (or lacks the right).
   bool Available() const { return available_; }
-  // Sounds the 1,193,180 Hz clock divided by `divisor` for `length`.
+
+  // A square wave of 1,193,180 / divisor Hz, replacing any tone sounding,
+  // with no gap. Up to 65,535 ms the kernel stops it by itself when `length`
+  // has passed (rounded up to whole milliseconds and to its own clock
+  // ticks), even while the program is busy; a longer one sounds until Stop.
+  // A divisor of 0, or one above 65,535, or a length of zero, is silence.
+  // A refusal by the kernel makes the device unavailable from then on.
   void Start(int divisor, std::chrono::nanoseconds length);
-  void Stop();
+  void Stop();  // at once, also a tone that would stop by itself
 
  private:
+  bool Sound(unsigned long request, unsigned long argument);
+
   int fd_;
   bool available_ = false;
 };
