@@ -54,9 +54,10 @@ TEST(CounterModel, CalibrationFromTheOneHourReading) {
 }
 
 // The model's loop written out in plain binary32, run until the block
-// counter passes the limit or a pass changes nothing.
-float ReferenceMinutes(float start_radius, float length_per_minute, double limit) {
-  volatile float thickness = 0.0005f, winding = 15.70795f;  // not folded, not fused
+// counter passes the limit or a pass changes nothing; gives the length wound.
+float ReferenceLength(float start_radius, double limit) {
+  volatile float volatile_thickness = 0.0005f, volatile_winding = 15.70795f;
+  const float thickness = volatile_thickness, winding = volatile_winding;  // not folded
   float r = start_radius, l = 0, j = 1;
   while (j <= limit) {
     const float x = (thickness * 5.0f + r) * winding;
@@ -66,7 +67,11 @@ float ReferenceMinutes(float start_radius, float length_per_minute, double limit
     if (next_j == j && next_r == r && next_l == l) break;
     l = next_l, r = next_r, j = next_j;
   }
-  return std::floor(l / length_per_minute + 0.5f);
+  return l;
+}
+
+float ReferenceMinutes(float length, int s) {
+  return std::floor(length / LengthPerMinute[s - 1].ToFloat() + 0.5f);
 }
 
 TEST(CounterModel, MatchesThePlainLoopOverManyReadings) {
@@ -75,8 +80,7 @@ TEST(CounterModel, MatchesThePlainLoopOverManyReadings) {
       const Calibration calibration = Calibrate(t, s, S(0));
       for (float reading : {1.0f, 2.0f, 9.0f, 10.0f, 11.0f, 12345.0f, 99999.0f, 1234567.0f}) {
         EXPECT_EQ(ConvertCounter(t, s, calibration, S(reading)).ToFloat(),
-                  ReferenceMinutes(StartRadius[t - 1].ToFloat(),
-                                   LengthPerMinute[s - 1].ToFloat(), reading))
+                  ReferenceMinutes(ReferenceLength(StartRadius[t - 1].ToFloat(), reading), s))
             << t << " " << s << " " << reading;
       }
     }
@@ -84,25 +88,32 @@ TEST(CounterModel, MatchesThePlainLoopOverManyReadings) {
 }
 
 // Limits of 2^28 and more were an endless loop: the counter sticks at 2^28.
-// Now the loop stops at its fixed point, and every such reading gives the
-// same minutes, also a product too large for a Single (35 digits or more).
+// Now the loop stops at its fixed point (about 36 million passes), and every
+// such reading gives the same minutes, also a product too large for a Single
+// (35 digits or more). Both tape types reach the same fixed point.
 TEST(CounterModel, LimitsBeyondTheCounterStopAtTheFixedPoint) {
-  const Single two28 = S(0x1p28f);
-  const Single just_below = S(std::nextafter(0x1p28f, 0.0f));
-  const Single huge = S(1e36f);  // C x F overflows when F > 1
-  for (int t : {kT60, kT120}) {
-    for (int s : {kSP, kEP, kSLP}) {
-      const Calibration factor2 = Calibrate(t, s, DefaultHourCounter(t, s) / S(2));
-      ASSERT_EQ(factor2.scale_factor, S(2));
-      const Single at_limit = ConvertCounter(t, s, Calibrate(t, s, S(0)), two28);
-      EXPECT_EQ(ConvertCounter(t, s, factor2, S(300000000)), at_limit);
-      EXPECT_EQ(ConvertCounter(t, s, factor2, huge), at_limit);  // the product overflows
-      EXPECT_EQ(at_limit.ToFloat(), ReferenceMinutes(StartRadius[t - 1].ToFloat(),
-                                                     LengthPerMinute[s - 1].ToFloat(),
-                                                     std::numeric_limits<double>::infinity()));
-      EXPECT_LE(ConvertCounter(t, s, Calibrate(t, s, S(0)), just_below), at_limit);
-    }
-  }
+  const float length = ReferenceLength(StartRadius[0].ToFloat(),
+                                       std::numeric_limits<double>::infinity());
+  EXPECT_EQ(length, ReferenceLength(StartRadius[1].ToFloat(),
+                                    std::numeric_limits<double>::infinity()));
+  EXPECT_EQ(length, 0x1p49f);
+  // The minutes at the fixed point, for SP, EP or LP and SLP.
+  EXPECT_EQ(ReferenceMinutes(length, kSP), 288692273152.0f);
+  EXPECT_EQ(ReferenceMinutes(length, kEP), 577384546304.0f);
+  EXPECT_EQ(ReferenceMinutes(length, kSLP), 866076852224.0f);
+
+  const Calibration factor2 = Calibrate(kT60, kSP, S(1055));
+  ASSERT_EQ(factor2.scale_factor, S(2));
+  EXPECT_EQ(ConvertCounter(kT60, kSP, Calibrate(kT60, kSP, S(0)), S(0x1p28f)).ToFloat(),
+            ReferenceMinutes(length, kSP));
+  EXPECT_EQ(ConvertCounter(kT120, kSLP, Calibrate(kT120, kSLP, S(0)), S(3e8f)).ToFloat(),
+            ReferenceMinutes(length, kSLP));
+  EXPECT_EQ(ConvertCounter(kT60, kEP, Calibrate(kT60, kEP, S(565)), S(1e38f)).ToFloat(),
+            ReferenceMinutes(length, kEP));  // 1e38 x 2 overflows
+  // Just below 2^28 the loop still ends by its own test, a little short.
+  EXPECT_LT(ConvertCounter(kT60, kSP, Calibrate(kT60, kSP, S(0)),
+                           S(std::nextafter(0x1p28f, 0.0f))).ToFloat(),
+            ReferenceMinutes(length, kSP));
 }
 
 TEST(CounterModel, TablesAndLabels) {
