@@ -2,9 +2,11 @@
 # `make test` runs every test (also under ASan and UBSan), `make bench` measures.
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
+FUZZBUILD  ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test test-release test-sanitize bench clean
+.PHONY: all run test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean
 
 all:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -13,7 +15,7 @@ all:
 run: all
 	@./$(BUILD)/quillmere
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-fuzz
 
 test-release: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -23,8 +25,21 @@ test-sanitize:
 	@cmake --build $(SANBUILD) -j $(JOBS)
 	ctest --test-dir $(SANBUILD) --output-on-failure -j $(JOBS)
 
+# libFuzzer targets (clang), with ASan and UBSan; each runs FUZZ_SECONDS.
+fuzz-build:
+	@cmake -S . -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS="-O1 -g" -DQUILLMERE_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZBUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	@tests/fuzz/run $(FUZZBUILD) $(FUZZ_SECONDS)
+
+# A few seconds each inside `make test`.
+test-fuzz: fuzz-build
+	@tests/fuzz/run $(FUZZBUILD) 5
+
 bench: all
 	@./$(BUILD)/quillmere_bench
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 namespace quillmere {
@@ -13,22 +12,35 @@ inline constexpr int kOverflow = 6;
 inline constexpr int kDivisionByZero = 11;
 inline constexpr int kOutOfStringSpace = 14;
 
+// A place in the source: what std::source_location gives, in a form that
+// every compiler we build with (clang for the fuzz targets among them) has.
+struct SourcePlace {
+  const char* file = "";
+  unsigned line = 0;
+
+  // As a default argument, this names the place of the call that uses it.
+  static constexpr SourcePlace Current(const char* file = __builtin_FILE(),
+                                       unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
+
 // Where a failing request stands in the program: a code area (the source file)
 // and a position within it (the line), shown as "AAAA:PPPP" in a fatal error.
 struct CodePlace {
   std::uint16_t area = 0;
   std::uint16_t offset = 0;
 
-  static constexpr CodePlace Of(std::source_location where) {
+  static constexpr CodePlace Of(SourcePlace where) {
     // FNV-1a of the file's own name, folded to 16 bits: stable from build to build.
-    std::string_view file = where.file_name();
+    std::string_view file = where.file;
     if (auto slash = file.rfind('/'); slash != std::string_view::npos) {
       file.remove_prefix(slash + 1);
     }
     std::uint32_t hash = 2166136261u;
     for (char c : file) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     return {static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF)),
-            static_cast<std::uint16_t>(where.line())};
+            static_cast<std::uint16_t>(where.line)};
   }
   bool operator==(const CodePlace&) const = default;
 };
@@ -42,7 +54,7 @@ struct Failure {
 };
 
 [[noreturn]] inline void Fail(int code,
-                              std::source_location where = std::source_location::current()) {
+                              SourcePlace where = SourcePlace::Current()) {
   throw Failure{code, CodePlace::Of(where)};
 }
 

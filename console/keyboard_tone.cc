@@ -11,7 +11,7 @@ constexpr std::int64_t kTimerClock = 1193180;  // Hz, the interval timer's input
 constexpr int kLongestCount = 65535;           // 1/32 ticks; the count is 16 bits
 
 // Duration in ticks to a count of 1/32 ticks, halves up; fails as the tone does.
-int ToneCount(Single duration, std::source_location where) {
+int ToneCount(Single duration, SourcePlace where) {
   const double d = duration.ToFloat();
   if (std::fabs(d) >= 65536) Fail(kIllegalFunctionCall, where);
   if (d >= 2048) return kLongestCount;
@@ -42,7 +42,7 @@ StoredString Keyboard::KeyPoll() {
   return StoredString(store_);
 }
 
-void Keyboard::Tone(int frequency, Single duration, std::source_location where) {
+void Keyboard::Tone(int frequency, Single duration, SourcePlace where) {
   // 1. and 2. The checks and the count.
   if (frequency < 37) Fail(kIllegalFunctionCall, where);
   const int count = ToneCount(duration, where);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <chrono>
-#include <source_location>
 
 #include "console/single.h"
 #include "console/string_store.h"
@@ -23,7 +22,7 @@ class Keyboard {
   // returns at once; waits only for a tone still sounding. A break that meets
   // a tone request ends the program through EndOnBreak.
   void Tone(int frequency, Single duration,
-            std::source_location where = std::source_location::current());
+            SourcePlace where = SourcePlace::Current());
 
   // For the busy poll loops: sleeps until a key or a break arrives, so an
   // empty poll costs no processor time. The poll itself never waits.

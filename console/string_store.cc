@@ -7,7 +7,7 @@
 
 namespace quillmere {
 
-void StringStore::Reserve(int cost, std::source_location where) {
+void StringStore::Reserve(int cost, SourcePlace where) {
   assert(cost >= 0);
   // The free bytes are always gathered into one piece before giving up, so
   // the only question is whether the total fits.
@@ -20,7 +20,7 @@ void StringStore::Release(int cost) {
   in_use_ -= cost;
 }
 
-StoredString::StoredString(StringStore& store, std::string_view bytes, std::source_location where)
+StoredString::StoredString(StringStore& store, std::string_view bytes, SourcePlace where)
     : store_(&store), bytes_(bytes) {
   store_->Reserve(StringStore::Cost(bytes_.size()), where);
 }
@@ -55,7 +55,7 @@ StoredString::~StoredString() { store_->Release(StringStore::Cost(bytes_.size())
 
 int Length(const StoredString& s) { return static_cast<int>(s.View().size()); }
 
-StoredString OneByteString(StringStore& store, int code, std::source_location where) {
+StoredString OneByteString(StringStore& store, int code, SourcePlace where) {
   if (code < 0 || code > 255) Fail(kIllegalFunctionCall, where);
   const char byte = static_cast<char>(static_cast<unsigned char>(code));
   return StoredString(store, std::string_view(&byte, 1), where);
@@ -72,7 +72,7 @@ int Compare(const StoredString& a, const StoredString& b) {
   return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
-StoredString Join(const StoredString& a, const StoredString& b, std::source_location where) {
+StoredString Join(const StoredString& a, const StoredString& b, SourcePlace where) {
   std::string joined;
   joined.reserve(a.View().size() + b.View().size());
   joined.append(a.View());
@@ -80,7 +80,7 @@ StoredString Join(const StoredString& a, const StoredString& b, std::source_loca
   return StoredString(a.Store(), joined, where);
 }
 
-StoredString LeftPart(const StoredString& s, int n, std::source_location where) {
+StoredString LeftPart(const StoredString& s, int n, SourcePlace where) {
   if (n < 0) Fail(kIllegalFunctionCall, where);
   return StoredString(s.Store(), s.View().substr(0, static_cast<std::size_t>(n)), where);
 }

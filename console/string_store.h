@@ -2,9 +2,10 @@
 #pragma once
 
 #include <cstddef>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "console/failure.h"
 
 namespace quillmere {
 
@@ -20,7 +21,7 @@ class StringStore {
   int BytesInUse() const { return in_use_; }
 
   // Counts `cost` more bytes, or fails with "Out of string space".
-  void Reserve(int cost, std::source_location where = std::source_location::current());
+  void Reserve(int cost, SourcePlace where = SourcePlace::Current());
   void Release(int cost);
 
  private:
@@ -32,7 +33,7 @@ class StringStore {
 class StoredString {
  public:
   explicit StoredString(StringStore& store, std::string_view bytes = {},
-                        std::source_location where = std::source_location::current());
+                        SourcePlace where = SourcePlace::Current());
   StoredString(const StoredString& other);  // places a second copy
   StoredString(StoredString&& other) noexcept;
   StoredString& operator=(const StoredString& other);
@@ -50,12 +51,12 @@ class StoredString {
 // The string operations, with the Part's names and errors.
 int Length(const StoredString& s);
 StoredString OneByteString(StringStore& store, int code,
-                           std::source_location where = std::source_location::current());
+                           SourcePlace where = SourcePlace::Current());
 int Compare(const StoredString& a, const StoredString& b);  // <0, 0 or >0, bytes unsigned
 StoredString Join(const StoredString& a, const StoredString& b,
-                  std::source_location where = std::source_location::current());
+                  SourcePlace where = SourcePlace::Current());
 StoredString LeftPart(const StoredString& s, int n,
-                      std::source_location where = std::source_location::current());
+                      SourcePlace where = SourcePlace::Current());
 void Assign(StoredString& variable, StoredString value);
 
 }  // namespace quillmere

@@ -90,7 +90,7 @@ void TextScreen::PrintItem(Single number, Ending ending) {
   host_.Flush();
 }
 
-void TextScreen::SetPosition(int row, int column, std::source_location where) {
+void TextScreen::SetPosition(int row, int column, SourcePlace where) {
   if (row < 1 || row > kRows || column < 1 || column > width_) {
     FatalError(kIllegalFunctionCall, CodePlace::Of(where));
   }
@@ -109,7 +109,7 @@ void TextScreen::ClearScreen() {
 }
 
 void TextScreen::SetColours(std::optional<int> foreground, std::optional<int> background,
-                            std::optional<int> border, std::source_location where) {
+                            std::optional<int> border, SourcePlace where) {
   const ColourState next{foreground.value_or(colours_.foreground),
                          background.value_or(colours_.background),
                          border.value_or(colours_.border)};

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <source_location>
 #include <string_view>
 
 #include "console/failure.h"
@@ -34,12 +33,12 @@ class TextScreen {
   void PrintItem(Single number, Ending ending);
 
   void SetPosition(int row, int column,
-                   std::source_location where = std::source_location::current());
+                   SourcePlace where = SourcePlace::Current());
   void ClearScreen();
   // An omitted colour keeps its value.
   void SetColours(std::optional<int> foreground, std::optional<int> background,
                   std::optional<int> border,
-                  std::source_location where = std::source_location::current());
+                  SourcePlace where = SourcePlace::Current());
 
   int CursorRow() const { return cursor_.row; }
   int CursorColumn() const { return cursor_.column; }

@@ -200,7 +200,7 @@ TEST_F(KeyboardTest, ToneArgumentErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.frequency << " Hz, " << c.duration);
-    const std::source_location here = std::source_location::current();
+    const SourcePlace here = SourcePlace::Current();
     const std::optional<Failure> failure =
         FailureFrom([&] { keyboard.Tone(c.frequency, S(c.duration), here); });
     EXPECT_EQ(failure, (Failure{c.code, CodePlace::Of(here)}));

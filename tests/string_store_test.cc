@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@ TEST(StringStore, FillsToCapacityAndNoFurther) {
   StoredString whole(store, Digits(61276));  // 61,278 bytes: all of it
   EXPECT_EQ(store.BytesInUse(), StringStore::kCapacity);
   StoredString empty(store, "");  // still possible: the empty string is free
-  const std::source_location here = std::source_location::current();
+  const SourcePlace here = SourcePlace::Current();
   EXPECT_EQ(FailureFrom([&] { StoredString one(store, "x", here); }),
             (Failure{kOutOfStringSpace, CodePlace::Of(here)}));
   EXPECT_EQ(store.BytesInUse(), StringStore::kCapacity);  // the failed string took nothing
@@ -79,7 +78,7 @@ TEST(StringOperations, LengthAndOneByteStrings) {
     EXPECT_EQ(static_cast<unsigned char>(s.View()[0]), code);
   }
   for (int code : {256, 32767, -1}) {
-    const std::source_location here = std::source_location::current();
+    const SourcePlace here = SourcePlace::Current();
     EXPECT_EQ(FailureFrom([&] { OneByteString(store, code, here); }),
               (Failure{kIllegalFunctionCall, CodePlace::Of(here)}))
         << code;
@@ -127,7 +126,7 @@ TEST(StringOperations, JoinAndLeftPart) {
   };
   const Case cases[] = {{0, ""}, {1, "2"}, {3, "211"}, {4, "2110"}, {5, "2110"}, {32767, "2110"}};
   for (const Case& c : cases) EXPECT_EQ(LeftPart(s, c.n).View(), c.part) << c.n;
-  const std::source_location here = std::source_location::current();
+  const SourcePlace here = SourcePlace::Current();
   EXPECT_EQ(FailureFrom([&] { LeftPart(s, -1, here); }),
             (Failure{kIllegalFunctionCall, CodePlace::Of(here)}));
   EXPECT_EQ(store.BytesInUse(), 6 + 4 + 6);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,7 @@ ProgramEnd Fatal(int code) {
   return ProgramEnd{.kind = ProgramEnd::kFatal, .error_code = code, .exit_status = 0};
 }
 
-std::string AddressOf(std::source_location where) {
+std::string AddressOf(SourcePlace where) {
   const CodePlace place = CodePlace::Of(where);
   char text[10];
   std::snprintf(text, sizeof text, "%04X:%04X", unsigned{place.area}, unsigned{place.offset});
@@ -226,7 +225,7 @@ TEST_F(TextScreenTest, PositionsOnAndOffTheScreen) {
     SCOPED_TRACE(testing::Message() << at.row << "," << at.column);
     HeadlessHost fresh;
     TextScreen fresh_screen(fresh);
-    const std::source_location here = std::source_location::current();
+    const SourcePlace here = SourcePlace::Current();
     EXPECT_EQ(ExpectEnd([&] { fresh_screen.SetPosition(at.row, at.column, here); }), Fatal(5));
     EXPECT_EQ(fresh.Row(2), RowWith(1, "Illegal function call at address " + AddressOf(here)));
   }

@@ -57,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default:
       std::abort();  // a fatal error, or an end no key can cause
   }
-  if (end.exit_status != 0 || !host.CursorMarkVisible() || host.ToneSounding()) std::abort();
+  if (end.exit_status != 0) std::abort();
+  // The program's own ends hand the display back; a hang-up leaves that to the host.
+  if (end.kind != ProgramEnd::kHangup && (!host.CursorMarkVisible() || host.ToneSounding())) {
+    std::abort();
+  }
   return 0;
 }
