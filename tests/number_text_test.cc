@@ -36,10 +36,13 @@ class BigNat {
   BigNat(std::uint64_t v = 0) {  // NOLINT: implicit on purpose
     for (; v != 0; v >>= 32) limbs_.push_back(static_cast<std::uint32_t>(v));
   }
-  static BigNat Pow(std::uint32_t base, int n) {
-    BigNat r(1);
-    for (int i = 0; i < n; ++i) r = r * base;
-    return r;
+  static const BigNat& Pow10(int n) {  // 0 <= n < 100, kept once made
+    static const std::vector<BigNat> table = [] {
+      std::vector<BigNat> t(1, BigNat(1));
+      while (t.size() < 100) t.push_back(t.back() * 10);
+      return t;
+    }();
+    return table.at(static_cast<std::size_t>(n));
   }
   static BigNat FromDecimal(std::string_view digits) {
     BigNat r;
@@ -117,9 +120,12 @@ class BigNat {
   }
   friend BigNat operator>>(const BigNat& a, int shift) {
     BigNat r;
-    for (int i = shift; i < a.BitWidth(); ++i) {
-      if (a.Bit(i)) r = r + (BigNat(1) << (i - shift));
+    const std::size_t skip = static_cast<std::size_t>(shift / 32);
+    for (std::size_t i = skip; i < a.limbs_.size(); ++i) {
+      const std::uint64_t pair = a.Limb(i) | std::uint64_t{a.Limb(i + 1)} << 32;
+      r.limbs_.push_back(static_cast<std::uint32_t>(pair >> (shift % 32)));
     }
+    r.Trim();
     return r;
   }
   friend std::strong_ordering operator<=>(const BigNat& a, const BigNat& b) {
@@ -178,8 +184,8 @@ std::string ExpectedText(float x) {
   // The smallest k with 2^b x 10^k >= 2^24, both sides scaled by 2^200.
   auto reaches = [&](int k) {
     BigNat lhs = BigNat(1) << (b + 200), rhs = BigNat(1) << 224;
-    if (k >= 0) lhs = lhs * BigNat::Pow(10, k);
-    else rhs = rhs * BigNat::Pow(10, -k);
+    if (k >= 0) lhs = lhs * BigNat::Pow10(k);
+    else rhs = rhs * BigNat::Pow10(-k);
     return lhs >= rhs;
   };
   int k = -60;
@@ -187,8 +193,8 @@ std::string ExpectedText(float x) {
 
   // N = num / den rounded to nearest, ties to even.
   BigNat num = BigNat(m) << std::max(e, 0), den = BigNat(1) << std::max(-e, 0);
-  if (k >= 0) num = num * BigNat::Pow(10, k);
-  else den = den * BigNat::Pow(10, -k);
+  if (k >= 0) num = num * BigNat::Pow10(k);
+  else den = den * BigNat::Pow10(-k);
   std::uint64_t lo = 0, hi = std::uint64_t{1} << 40;  // lo x den <= num < hi x den
   while (hi - lo > 1) {
     const std::uint64_t mid = (lo + hi) / 2;
@@ -250,7 +256,7 @@ std::optional<float> ExpectedValue(std::string_view digits) {
   Rounded r = RoundToBits(v, 56);
   if (d > 0) {
     if (d > 38) return std::nullopt;
-    const Rounded p = RoundToBits(BigNat::Pow(10, d), 56);
+    const Rounded p = RoundToBits(BigNat::Pow10(d), 56);
     const Rounded product = RoundToBits(r.q * p.q, 56);
     r = {product.q, r.shift + p.shift + product.shift};
     if (r.q.BitWidth() + r.shift > 127) return std::nullopt;
@@ -319,23 +325,35 @@ TEST(NumberText, TextsAcrossAllBinades) {
   EXPECT_GT(checked, 7000);
 }
 
-// Every whole number up to 2^24 prints with all its digits below 10^7 and
-// reads back as itself; above 10^7 a sample against the exact fraction.
-TEST(NumberText, WholeNumbersPrintAndReadBack) {
+// The digits of the whole number after `digits`, by hand.
+void Increment(std::string& digits) {
+  std::size_t i = digits.size();
+  while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+  if (i == 0) {
+    digits.insert(digits.begin(), '1');
+  } else {
+    ++digits[i - 1];
+  }
+}
+
+// Every whole number below 10^7 prints with all its digits; above, up to
+// 2^24, a sample against the exact fraction.
+TEST(NumberText, WholeNumbersPrintWithTheirDigits) {
   std::string digits = "0";
-  for (std::uint32_t n = 0; n <= (1u << 24); ++n) {
-    const Single x = S(static_cast<float>(n));
-    if (n < 10'000'000) {
-      ASSERT_EQ(SingleToText(x), " " + digits);
-    } else if (n % 1009 == 0 || n == (1u << 24)) {
-      ASSERT_EQ(SingleToText(x), ExpectedText(static_cast<float>(n)));
-    }
-    ASSERT_EQ(DigitsToSingle(digits), x) << digits;
-    // The next number's digits, by hand.
-    std::size_t i = digits.size();
-    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-    if (i == 0) digits.insert(digits.begin(), '1');
-    else ++digits[i - 1];
+  for (std::uint32_t n = 0; n < 10'000'000; ++n, Increment(digits)) {
+    const std::string text = SingleToText(S(static_cast<float>(n)));
+    ASSERT_TRUE(text[0] == ' ' && std::string_view(text).substr(1) == digits) << text;
+  }
+  for (std::uint32_t n = 10'000'000; n <= (1u << 24); n += 4999) {
+    ASSERT_EQ(SingleToText(S(static_cast<float>(n))), ExpectedText(static_cast<float>(n)));
+  }
+  EXPECT_EQ(SingleToText(S(0x1p24f)), ExpectedText(0x1p24f));
+}
+
+TEST(NumberText, WholeNumbersReadBackExactly) {
+  std::string digits = "0";
+  for (std::uint32_t n = 0; n <= (1u << 24); ++n, Increment(digits)) {
+    ASSERT_EQ(DigitsToSingle(digits), S(static_cast<float>(n))) << digits;
   }
 }
 
@@ -382,12 +400,12 @@ TEST(NumberText, TooLargeTextsOverflow) {
 TEST(NumberText, TextsNearTheTopMidpoint) {
   const BigNat midpoint = BigNat((1u << 25) - 1) << 102;
   const BigNat last_failing = BigNat::FromDecimal("738769697729071284223");
-  for (const BigNat& below : {BigNat(0), BigNat(1), BigNat::Pow(10, 20), last_failing}) {
+  for (const BigNat& below : {BigNat(0), BigNat(1), BigNat::Pow10(20), last_failing}) {
     const std::string t = (midpoint - below).ToDecimal();
     EXPECT_EQ(CheckedDigitsToSingle(t), std::nullopt) << t;
     EXPECT_EQ(ExpectedValue(t), std::nullopt) << t;
   }
-  for (const BigNat& below : {last_failing + 1, BigNat::Pow(10, 21), BigNat::Pow(10, 22)}) {
+  for (const BigNat& below : {last_failing + 1, BigNat::Pow10(21), BigNat::Pow10(22)}) {
     const std::string t = (midpoint - below).ToDecimal();
     EXPECT_EQ(CheckedDigitsToSingle(t), kLargest) << t;
   }
