@@ -100,7 +100,8 @@ TEST(DigitField, HoldsOnlyWhatFitsBeforeTheRightEdge) {
   };
   for (const Case& c : cases) {
     Field field(c.row, c.column, c.width);
-    const std::string digits(static_cast<std::size_t>(c.room), '1');
+    // Ones where the value stays within a Single, zeros beyond.
+    const std::string digits(static_cast<std::size_t>(c.room), c.room <= 38 ? '1' : '0');
     field.host.TypeKeys(digits + "2" + "\b\b" + "\r");
     std::string kept = digits.substr(0, digits.size() >= 2 ? digits.size() - 2 : 0);
     const Single value = field.Read();
