@@ -247,9 +247,7 @@ Gathered Gather(std::string_view text) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) g.negative = text[i++] == '-';
   bool point = false;
   bool any_not_gathered_nonzero = false;
-  for (;; ++i) {
-    skip();
-    if (i == text.size()) break;
+  for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
       if (g.v < kGatherBound) {
@@ -261,7 +259,7 @@ Gathered Gather(std::string_view text) {
       }
     } else if (c == '.' && !point) {
       point = true;
-    } else {
+    } else if (!IsSkipped(c)) {
       break;
     }
   }
@@ -347,6 +345,10 @@ std::string NumberPrintItem(Single x) {
 std::optional<Single> CheckedDigitsToSingle(std::string_view text) {
   const Gathered g = Gather(text);
   if (g.v == 0) return Single();
+  if (g.scale == 0 && g.v < (1u << 24)) {  // the usual reading: exact as it stands
+    const float magnitude = static_cast<float>(g.v);
+    return Single::FromFloat(g.negative ? -magnitude : magnitude);
+  }
   const std::optional<Binary56> scaled = Scale(g);
   if (!scaled) return std::nullopt;
   std::optional<std::uint32_t> bits = RoundToSingle(*scaled);

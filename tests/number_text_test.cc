@@ -188,7 +188,8 @@ std::string ExpectedText(float x) {
     else rhs = rhs * BigNat::Pow10(-k);
     return lhs >= rhs;
   };
-  int k = -60;
+  int k = (24 - b) * 3 / 10 - 2;  // below the answer: log10(2) > 0.3
+  EXPECT_FALSE(reaches(k)) << x;
   while (!reaches(k)) ++k;
 
   // N = num / den rounded to nearest, ties to even.
