@@ -250,7 +250,7 @@ void TerminalHost::NoticeBreak() {
 }
 
 void TerminalHost::WriteOut() {
-  if (writer_.Pending().empty()) return;
+  if (restored_ || writer_.Pending().empty()) return;  // the terminal is no longer ours
   if (!WriteAll(out_fd_, writer_.Pending())) hangup_ = true;
   writer_.ClearPending();
 }
