@@ -1,0 +1,179 @@
+// The terminal back end: bytes and time for a redraw and an echo, and, through a
+// pseudo-terminal, the key-to-echo round trip and the processor time of an idle wait.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/terminal/escape_writer.h"
+
+namespace quillmere {
+namespace {
+
+void BM_FullRedraw(benchmark::State& state) {
+  EscapeWriter writer(80);
+  writer.Start(25, 80);
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      writer.PutCell({row, column}, {static_cast<unsigned char>('A' + (row * column) % 26),
+                                     Attribute{static_cast<std::uint8_t>(row % 2 ? 0x5F : 0x0F)}});
+    }
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    writer.ClearPending();
+    writer.Redraw();
+    bytes = writer.Pending().size();
+    benchmark::DoNotOptimize(writer.Pending().data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FullRedraw);
+
+void BM_EchoOneDigit(benchmark::State& state) {
+  EscapeWriter writer(80);
+  writer.Start(25, 80);
+  std::size_t bytes = 0;
+  unsigned char digit = '0';
+  for (auto _ : state) {
+    digit = digit == '9' ? '0' : digit + 1;
+    writer.PutCell({1, 1}, {digit, Attribute{0x07}});  // cursor and colours elsewhere
+    writer.ClearPending();
+    writer.PutCell({12, 30}, {digit, Attribute{0x0F}});
+    bytes = writer.Pending().size();
+    benchmark::DoNotOptimize(writer.Pending().data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EchoOneDigit);
+
+// The driver program, beside this benchmark in the build directory.
+std::string DriverPath() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string self(path, n > 0 ? static_cast<std::size_t>(n) : 0);
+  return self.substr(0, self.rfind('/') + 1) + "terminal_host_driver";
+}
+
+struct Child {
+  pid_t pid = -1;
+  int master = -1;
+};
+
+Child StartDriver(const char* scene) {
+  Child child;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  child.pid = forkpty(&child.master, nullptr, nullptr, &size);
+  if (child.pid == 0) {
+    const std::string driver = DriverPath();
+    execl(driver.c_str(), driver.c_str(), scene, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return child;
+}
+
+// Reads from the terminal until `until` holds for what came, or a second passes.
+bool ReadUntil(int fd, std::string& seen, const std::function<bool(const std::string&)>& until) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!until(seen)) {
+    pollfd p{fd, POLLIN, 0};
+    if (std::chrono::steady_clock::now() > deadline || poll(&p, 1, 1000) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void Stop(Child& child) {
+  kill(child.pid, SIGTERM);
+  std::string rest;
+  ReadUntil(child.master, rest, [](const std::string& s) { return s.find("\x1b[?25h") != std::string::npos; });
+  waitpid(child.pid, nullptr, 0);
+  close(child.master);
+}
+
+// One digit written to the terminal, until its echo has come back: the
+// pseudo-terminal both ways, the poll wake-up, the decoder, one write.
+void BM_KeyToEchoRoundTrip(benchmark::State& state) {
+  Child child = StartDriver("echo");
+  std::string seen;
+  // Started once the start-up clear has arrived.
+  if (!ReadUntil(child.master, seen, [](const std::string& s) { return s.find("\x1b[25H\x1b[80X") != std::string::npos; })) {
+    state.SkipWithError("the driver did not start");
+    Stop(child);
+    return;
+  }
+  std::vector<double> microseconds;
+  char digit = '0';
+  for (auto _ : state) {
+    digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
+    seen.clear();
+    const auto start = std::chrono::steady_clock::now();
+    if (write(child.master, &digit, 1) != 1) break;
+    if (!ReadUntil(child.master, seen, [digit](const std::string& s) { return s.find(digit) != std::string::npos; })) {
+      state.SkipWithError("no echo");
+      break;
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    microseconds.push_back(std::chrono::duration<double, std::micro>(elapsed).count());
+  }
+  Stop(child);
+  if (!microseconds.empty()) {
+    std::sort(microseconds.begin(), microseconds.end());
+    state.counters["median_us"] = microseconds[microseconds.size() / 2];
+    state.counters["p99_us"] = microseconds[microseconds.size() * 99 / 100];
+  }
+}
+BENCHMARK(BM_KeyToEchoRoundTrip)->UseManualTime()->Iterations(2000);
+
+long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int index = 3; rest >> field; ++index) {
+    if (index == 14) user = std::stol(field);
+    if (index == 15) {
+      system = std::stol(field);
+      break;
+    }
+  }
+  return user + system;
+}
+
+// Five seconds of waiting for a key, as at a prompt: the share of one core used.
+void BM_IdleWait(benchmark::State& state) {
+  for (auto _ : state) {
+    Child child = StartDriver("idle");
+    std::string seen;
+    ReadUntil(child.master, seen, [](const std::string& s) { return s.find("\x1b[25H\x1b[80X") != std::string::npos; });
+    const long before = CpuTicks(child.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const long after = CpuTicks(child.pid);
+    Stop(child);
+    state.counters["cpu_percent"] =
+        100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / 5.0;
+  }
+}
+BENCHMARK(BM_IdleWait)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace quillmere
