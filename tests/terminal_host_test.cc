@@ -136,7 +136,8 @@ TEST(TerminalHost, TypedKeysArriveAsKeyResults) {
     std::string sent;               // the bytes that reach the program
   };
   const Step steps[] = {
-      {{}, "2110", "2110"},   {{"C-m"}, "", "\r"},     {{}, "\n", "\n"},  // Enter, CR or LF
+      // Enter, LF or CR (an LF straight after a CR would be its pair, not a key)
+      {{}, "2110", "2110"},   {{}, "\n", "\n"},     {{"C-m"}, "", "\r"},
       {{"BSpace"}, "", "\x7f"}, {{}, "\b", "\b"},                          // Backspace, DEL or BS
       {{"F1"}, "", "\x1bOP"}, {{"Up"}, "", "\x1b[A"}, {{"Escape"}, "", "\x1b"},
       {{}, "\xc3\xa9", "\xc3\xa9"},                                       // é in UTF-8
@@ -160,7 +161,8 @@ TEST(TerminalHost, TypedKeysArriveAsKeyResults) {
       expected.push_back(line);
     }
     // The next key only once this one has arrived, so no two run together.
-    ASSERT_TRUE(WaitForLogLines(session, expected.size())) << step.sent;
+    ASSERT_TRUE(WaitForLogLines(session, expected.size()))
+        << ::testing::PrintToString(step.sent) << " " << ::testing::PrintToString(LogLines(session));
   }
   session.SendKeys({"q"});
   expected.push_back("key 71");

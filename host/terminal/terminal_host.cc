@@ -160,7 +160,7 @@ void TerminalHost::WaitUntil(std::chrono::nanoseconds deadline) {
     const std::chrono::nanoseconds now = Now();
     if (deadline <= now) return;
     std::chrono::nanoseconds wait = deadline == kNever ? kNever : deadline - now;
-    if (decoder_.Pending()) wait = std::min(wait, last_byte_ + kQuietTime - now);
+    if (quiet_due_) wait = std::min(wait, last_byte_ + kQuietTime - now);
     if (wait < std::chrono::nanoseconds::zero()) wait = std::chrono::nanoseconds::zero();
     timespec timeout{};
     timeout.tv_sec = static_cast<time_t>(wait.count() / 1'000'000'000);
@@ -224,9 +224,14 @@ void TerminalHost::ReadInput() {
       break;
     }
     last_byte_ = Now();
+    quiet_due_ = true;
     for (ssize_t i = 0; i < n; ++i) Accept(buffer[i]);
   }
-  if (decoder_.Pending() && Now() - last_byte_ >= kQuietTime) {
+  // Once the line has been quiet for a moment, the decoder learns it even
+  // with nothing pending: that ends a burst (a CR then an LF typed later is
+  // two Enters, not one CR LF pair).
+  if (quiet_due_ && Now() - last_byte_ >= kQuietTime) {
+    quiet_due_ = false;
     std::vector<KeyResult> keys;
     decoder_.Quiet(keys);
     for (KeyResult& key : keys) keys_.push_back(std::move(key));

@@ -78,6 +78,7 @@ class TerminalHost : public Host {
   KeyDecoder decoder_;
   std::deque<KeyResult> keys_;
   std::chrono::nanoseconds last_byte_{0};
+  bool quiet_due_ = false;  // bytes arrived since the decoder last heard of a quiet line
   bool break_ = false;
   bool hangup_ = false;
   int end_signal_ = 0;

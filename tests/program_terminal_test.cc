@@ -1,0 +1,107 @@
+// The real program in a real terminal (a private tmux server), as a user runs it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/tmux_session.h"
+
+namespace quillmere {
+namespace {
+
+using testing::TmuxSession;
+
+std::string Program() { return TmuxSession::Quote(QUILLMERE_PROGRAM); }
+
+std::string Row(const TmuxSession& session, int row) { return session.Screen().at(row - 1); }
+
+// Walks from the title screen to the worked example's result.
+void ToFirstResult(TmuxSession& session) {
+  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
+  session.SendLiteral(" ");
+  ASSERT_TRUE(session.WaitForText("Enter tape type"));
+  session.SendLiteral("60");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForText("Enter Tape Speed"));
+  session.SendLiteral("2");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForText("Default 1st Hour Counter is  2110 , Enter New Value or C/R"));
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForText("Enter a Counter Value of zero to end"));
+  session.SendLiteral("2110");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForText("Counter Value of  2110  is  60  minutes into the tape"));
+}
+
+TEST(ProgramInATerminal, FromTheTitleToTheExit) {
+  TmuxSession session(Program());
+  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
+  // Bright white on magenta, and no cursor mark while the program runs.
+  const std::string coloured = session.ScreenWithEscapes();
+  EXPECT_NE(coloured.find("97"), std::string::npos) << coloured;
+  EXPECT_NE(coloured.find("45"), std::string::npos) << coloured;
+  EXPECT_FALSE(session.CursorState().visible);
+
+  ToFirstResult(session);
+  EXPECT_EQ(Row(session, 6).substr(0, 70),
+            "    Tape Type is T-60   Tape Speed is SP    1st Hour Counter is  2110 ");
+  EXPECT_EQ(Row(session, 12).substr(0, 29), "               Enter counter ");
+  EXPECT_EQ(Row(session, 22).substr(0, 78),
+            "               Counter Value of  2110  is  60  minutes into the tape          ");
+
+  session.SendLiteral("0");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
+  for (const std::string& row : session.Screen()) {
+    EXPECT_EQ(row.find_first_not_of(' '), std::string::npos) << row;
+  }
+  EXPECT_EQ(session.CursorState(), (TmuxSession::Cursor{.column = 1, .row = 2, .visible = true}));
+}
+
+TEST(ProgramInATerminal, TwentyFourRowsShowTheWholeProgram) {
+  TmuxSession session(Program(), {.columns = 80, .rows = 24});
+  ToFirstResult(session);
+  EXPECT_EQ(Row(session, 22).substr(15, 20), "Counter Value of  21");
+  session.SendLiteral("0");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
+}
+
+TEST(ProgramInATerminal, AWiderTerminalShowsTheScreenAtTheTopLeft) {
+  TmuxSession session(Program(), {.columns = 120, .rows = 40});
+  ToFirstResult(session);
+  EXPECT_EQ(Row(session, 3).substr(0, 51), "               Enter a Counter Value of zero to end");
+  EXPECT_EQ(Row(session, 22).substr(80).find_first_not_of(' '), std::string::npos);
+  session.SendLiteral("0");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+}
+
+TEST(ProgramInATerminal, RefusedKeysAndCorrectionsAtAPrompt) {
+  TmuxSession session(Program());
+  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("Enter tape type"));
+  // Letters, an arrow, F1 and UTF-8 are refused; Backspace (DEL or BS) corrects.
+  session.SendLiteral("1x2");
+  session.SendKeys({"Up", "F1", "BSpace"});
+  session.SendBytes("\xc3\xa9");
+  session.SendLiteral("2");
+  session.SendBytes("\b");
+  session.SendLiteral("20");
+  session.SendBytes("\n");  // Enter as a line feed
+  ASSERT_TRUE(session.WaitForText("Enter Tape Speed"));
+  EXPECT_EQ(Row(session, 3).substr(41, 4), "120 ");
+  session.SendKeys({"C-\\"});  // the break key, refused at a prompt like any key
+  session.SendLiteral("4");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForText("Default 1st Hour Counter is  2100 "));
+  EXPECT_FALSE(session.ExitStatus().has_value());
+}
+
+}  // namespace
+}  // namespace quillmere
