@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "bench/opaque.h"
 #include "model/counter_model.h"
 #include "model/tape_tables.h"
 
@@ -13,8 +14,8 @@ namespace {
 // checks: the speed of the chained additions themselves.
 float ReferenceLoop(float radius, float limit) {
   float thickness = 0.0005f, winding = 15.70795f;
-  benchmark::DoNotOptimize(thickness);
-  benchmark::DoNotOptimize(winding);
+  Opaque(thickness);
+  Opaque(winding);
   float l = 0, j = 1;
   while (j <= limit) {
     const float x = (thickness * 5.0f + radius) * winding;
@@ -31,8 +32,9 @@ void BM_ConvertCounter(benchmark::State& state, int t, int s, float reading) {
   const Calibration calibration = Calibrate(t, s, Single::FromFloat(0));
   for (auto _ : state) {
     Single c = Single::FromFloat(reading);
-    benchmark::DoNotOptimize(c);
-    benchmark::DoNotOptimize(ConvertCounter(t, s, calibration, c));
+    Opaque(c);
+    Single minutes = ConvertCounter(t, s, calibration, c);
+    Opaque(minutes);
   }
   // About 36 million passes at the fixed point for readings of 2^28 and more.
   const double passes = reading < 0x1p28f ? Passes(reading) : 36e6;
@@ -43,8 +45,9 @@ void BM_ConvertCounter(benchmark::State& state, int t, int s, float reading) {
 void BM_Reference(benchmark::State& state, float reading) {
   for (auto _ : state) {
     float limit = reading;
-    benchmark::DoNotOptimize(limit);
-    benchmark::DoNotOptimize(ReferenceLoop(3.00025f, limit));
+    Opaque(limit);
+    float length = ReferenceLoop(3.00025f, limit);
+    Opaque(length);
   }
   state.counters["passes/s"] =
       benchmark::Counter(Passes(reading), benchmark::Counter::kIsIterationInvariantRate);

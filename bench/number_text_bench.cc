@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bench/opaque.h"
 #include "console/number_text.h"
 
 namespace quillmere {
@@ -13,9 +14,9 @@ void BM_SingleToText(benchmark::State& state, float x) {
   const Single value = Single::FromFloat(x);
   for (auto _ : state) {
     Single v = value;
-    benchmark::DoNotOptimize(v);
+    Opaque(v);
     std::string text = SingleToText(v);
-    benchmark::DoNotOptimize(text);
+    Opaque(text);
   }
 }
 BENCHMARK_CAPTURE(BM_SingleToText, reading_2110, 2110.0f);
@@ -32,9 +33,9 @@ void BM_DigitsToSingle(benchmark::State& state, const char* text) {
   const std::string digits = text;
   for (auto _ : state) {
     std::string_view t = digits;
-    benchmark::DoNotOptimize(t);
+    Opaque(t);
     Single value = DigitsToSingle(t);
-    benchmark::DoNotOptimize(value);
+    Opaque(value);
   }
 }
 BENCHMARK_CAPTURE(BM_DigitsToSingle, reading_2110, "2110");

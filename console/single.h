@@ -33,11 +33,23 @@ class Single {
   friend constexpr std::partial_ordering operator<=>(Single a, Single b) {
     return a.value_ <=> b.value_;
   }
+  // Spelled out, so that a loop test is one comparison and one branch.
+  friend constexpr bool operator<(Single a, Single b) { return a.value_ < b.value_; }
+  friend constexpr bool operator<=(Single a, Single b) { return a.value_ <= b.value_; }
+  friend constexpr bool operator>(Single a, Single b) { return a.value_ > b.value_; }
+  friend constexpr bool operator>=(Single a, Single b) { return a.value_ >= b.value_; }
 
   friend Single operator+(Single a, Single b);
   friend Single operator*(Single a, Single b);
   friend Single operator/(Single a, Single b);
   friend std::optional<Single> CheckedMultiply(Single a, Single b);
+
+  // The binary32 operation alone, rounded as the checked one is but without
+  // the range rules, for a loop that proves its own range: its results must
+  // pass IsInRange (or come out of a pass shown to keep them in range) before
+  // anything else uses them.
+  friend Single UncheckedAdd(Single a, Single b) { return Single(a.value_ + b.value_); }
+  friend Single UncheckedMultiply(Single a, Single b) { return Single(a.value_ * b.value_); }
 
  private:
   constexpr explicit Single(float f) : value_(f) {}
@@ -60,6 +72,9 @@ std::optional<float> Settle(double exact);
 float SettleOrFail(double exact);
 
 }  // namespace detail
+
+// Zero, or a magnitude from 2^-126 up to below 2^127: a value no range rule changes.
+inline bool IsInRange(Single x) { return x.IsZero() || detail::IsPlainResult(x.ToFloat()); }
 
 inline Single operator+(Single a, Single b) {
   const float r = a.value_ + b.value_;

@@ -1,5 +1,6 @@
 #include "model/counter_model.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "model/tape_tables.h"
@@ -13,6 +14,47 @@ constexpr Single kOne = Single::FromFloat(1);
 constexpr Single kFive = Single::FromFloat(5);
 constexpr Single kTen = Single::FromFloat(10);
 constexpr Single kHalf = Single::FromFloat(0.5f);
+
+constexpr Single kLargest = Single::FromFloat(0x1.fffffep126f);
+constexpr Single kLastBelow2To28 = Single::FromFloat(0x1.fffffep27f);
+
+// The operations as template arguments: with the range rules, and without.
+Single Add(Single a, Single b) { return a + b; }
+Single Multiply(Single a, Single b) { return a * b; }
+Single PlainAdd(Single a, Single b) { return UncheckedAdd(a, b); }
+Single PlainMultiply(Single a, Single b) { return UncheckedMultiply(a, b); }
+
+struct BlockSum {
+  Single length;
+  Single radius;
+};
+
+// Sums the tape wound in blocks of 10 counter steps, each at the radius in
+// the middle of its block, while the block counter j is at most `limit`.
+// Every operation is rounded in the order written.
+template <Single (*AddOp)(Single, Single), Single (*MultiplyOp)(Single, Single)>
+BlockSum SumBlocks(Single r, Single limit) {
+  Single l = kZero;
+  Single j = kOne;
+  auto pass = [&] {
+    const Single x = MultiplyOp(AddOp(MultiplyOp(Thickness, kFive), r), kWindingFactor);
+    l = AddOp(MultiplyOp(x, kTen), l);
+    r = AddOp(MultiplyOp(Thickness, kTen), r);
+    j = AddOp(j, kTen);
+  };
+  // Below 2^28 the counter grows with every pass.
+  const Single bound = std::min(limit, kLastBelow2To28);
+  while (j <= bound) pass();
+  // From 2^28 on, j + 10 rounds back to j, so a limit that high is never
+  // passed. Once a pass changes nothing, every later pass would repeat it:
+  // stop there.
+  while (j <= limit) {
+    const BlockSum before{l, r};
+    pass();
+    if (l == before.length && r == before.radius) break;
+  }
+  return {l, r};
+}
 
 void AssertIndexes(int t, int s) {
   assert(t >= 1 && t <= kTapeTypes);
@@ -38,26 +80,20 @@ Single ConvertCounter(int t, int s, Calibration calibration, Single c) {
   AssertIndexes(t, s);
   assert(t <= static_cast<int>(StartRadius.size()));
 
-  Single r = StartRadius[t - 1];
-  Single l = kZero;
   // A product too large for a Single is a limit that no block counter reaches.
   const std::optional<Single> n = CheckedMultiply(c, calibration.scale_factor);
+  const Single limit = n.value_or(kLargest);
 
-  // Sum the tape wound in blocks of 10 counter steps, each at the radius in
-  // the middle of its block. Every operation is rounded in the order written.
-  for (Single j = kOne; !n || j <= *n;) {
-    const Single x = ((Thickness * kFive) + r) * kWindingFactor;
-    const Single next_l = (x * kTen) + l;
-    const Single next_r = (Thickness * kTen) + r;
-    const Single next_j = j + kTen;
-    // From 2^28 on, j + 10 rounds back to j, so a limit that high is never
-    // passed. Once a pass changes nothing, every later pass would repeat it:
-    // stop there. Below 2^28 j always grows, so no such pass occurs.
-    if (next_j == j && next_r == r && next_l == l) break;
-    l = next_l;
-    r = next_r;
-    j = next_j;
-  }
+  // The loop runs on the plain operations, and the range rules are applied
+  // once, to its final values: every operand is 0 or more and every result
+  // at least as large as its operands (the radius never falls below 1.25, so
+  // none is tiny), so nothing in any pass exceeds the final length or
+  // radius. Should those be out of range, it runs again with the checked
+  // operations, to fail exactly where the rules say.
+  const BlockSum fast = SumBlocks<PlainAdd, PlainMultiply>(StartRadius[t - 1], limit);
+  const Single l = IsInRange(fast.length) && IsInRange(fast.radius)
+                       ? fast.length
+                       : SumBlocks<Add, Multiply>(StartRadius[t - 1], limit).length;
   return WholePart((l / LengthPerMinute[s - 1]) + kHalf);
 }
 
