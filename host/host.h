@@ -70,8 +70,11 @@ class Host {
   virtual void StartTone(ToneSound tone) = 0;
   virtual void StopTone() = 0;
 
-  // A monotonic clock (a virtual one when headless), and a sleep that wakes
-  // early for a key or a break. WaitUntil(kNever) sleeps until either comes.
+  // A monotonic clock (a virtual one when headless), and a sleep. A sleep to a
+  // deadline wakes early for a break (and may wake, harmlessly, when a key
+  // arrives); keys already waiting do not cut it short, so waiting out a tone
+  // with keys typed ahead costs no processor time. WaitUntil(kNever) sleeps
+  // until a key or a break is waiting.
   static constexpr std::chrono::nanoseconds kNever = std::chrono::nanoseconds::max();
   virtual std::chrono::nanoseconds Now() const = 0;
   virtual void WaitUntil(std::chrono::nanoseconds deadline) = 0;

@@ -156,7 +156,7 @@ void TerminalHost::WaitUntil(std::chrono::nanoseconds deadline) {
     ServiceSignals();
     ReadInput();
     ThrowIfEnded();
-    if (!keys_.empty() || break_) return;
+    if (break_ || (deadline == kNever && !keys_.empty())) return;
     const std::chrono::nanoseconds now = Now();
     if (deadline <= now) return;
     std::chrono::nanoseconds wait = deadline == kNever ? kNever : deadline - now;
