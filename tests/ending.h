@@ -33,4 +33,10 @@ inline std::optional<Failure> FailureFrom(const std::function<void()>& run) {
   return std::nullopt;
 }
 
+// The code of the Failure that `run` throws, or nullopt when it completes.
+inline std::optional<int> FailureOf(const std::function<void()>& run) {
+  const std::optional<Failure> failure = FailureFrom(run);
+  return failure ? std::optional<int>(failure->code) : std::nullopt;
+}
+
 }  // namespace quillmere

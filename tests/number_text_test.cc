@@ -12,21 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/ending.h"
+
 namespace quillmere {
 namespace {
 
 Single S(float f) { return Single::FromFloat(f); }
 
 const Single kLargest = S(0x1.fffffep126f);  // (1 - 2^-24) x 2^127
-
-std::optional<int> FailureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Failure& failure) {
-    return failure.code;
-  }
-  return std::nullopt;
-}
 
 // ---------------------------------------------------------------------------
 // Exact whole numbers of any size, for expected values: schoolbook arithmetic

@@ -6,22 +6,14 @@
 #include <functional>
 #include <limits>
 
+#include "tests/ending.h"
+
 namespace quillmere {
 namespace {
 
 Single S(float f) { return Single::FromFloat(f); }
 
 const Single kLargest = S(0x1.fffffep126f);  // (1 - 2^-24) x 2^127
-
-// The failure an expression ends with, or nullopt if it completes.
-std::optional<int> FailureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Failure& failure) {
-    return failure.code;
-  }
-  return std::nullopt;
-}
 
 TEST(Single, DecimalConstantsAreTheNearestSingles) {
   EXPECT_EQ(S(0.0005f).Bits(), 0x3A03126Fu);
