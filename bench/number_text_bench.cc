@@ -9,11 +9,16 @@
 namespace quillmere {
 namespace {
 
+// Read through a volatile: DoNotOptimize on a Single lvalue lets GCC 12 read
+// a stack slot it never wrote, which timed garbage instead of `x`.
+float Opaque(float f) {
+  volatile float v = f;
+  return v;
+}
+
 void BM_SingleToText(benchmark::State& state, float x) {
-  const Single value = Single::FromFloat(x);
   for (auto _ : state) {
-    Single v = value;
-    benchmark::DoNotOptimize(v);
+    const Single v = Single::FromFloat(Opaque(x));
     std::string text = SingleToText(v);
     benchmark::DoNotOptimize(text);
   }
