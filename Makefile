@@ -38,8 +38,10 @@ fuzz: fuzz-build
 test-fuzz: fuzz-build
 	@tests/fuzz/run $(FUZZBUILD) 5
 
+# Google Benchmark and the real program through a pseudo-terminal; a short
+# report, with the full output left in $(BUILD)/bench.json and bench.txt.
 bench: all
-	@./$(BUILD)/quillmere_bench
+	@bench/report $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)

@@ -1,21 +1,26 @@
 // ConvertCounter against a plain binary32 loop of the same four dependent operations.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <map>
 
-#include "bench/opaque.h"
 #include "model/counter_model.h"
 #include "model/tape_tables.h"
 
 namespace quillmere {
 namespace {
 
+// Inputs are read through volatiles: DoNotOptimize on a float or a Single
+// lvalue lets GCC 12 read a stack slot it never wrote, so the benchmark would
+// time whatever garbage was there.
+float Opaque(float f) {
+  volatile float v = f;
+  return v;
+}
+
 // The same passes as the model, in plain floats without any of its types or
 // checks: the speed of the chained additions themselves.
 float ReferenceLoop(float radius, float limit) {
-  float thickness = 0.0005f, winding = 15.70795f;
-  Opaque(thickness);
-  Opaque(winding);
+  const float thickness = Opaque(0.0005f), winding = Opaque(15.70795f);
   float l = 0, j = 1;
   while (j <= limit) {
     const float x = (thickness * 5.0f + radius) * winding;
@@ -26,40 +31,77 @@ float ReferenceLoop(float radius, float limit) {
   return l;
 }
 
-double Passes(float limit) { return std::floor((limit - 1) / 10) + 1; }
+// The same passes a given number of times: for a limit the loop's own test
+// never passes.
+float CountedReferenceLoop(float radius, long passes) {
+  const float thickness = Opaque(0.0005f), winding = Opaque(15.70795f);
+  float l = 0, j = 1;
+  for (long k = 0; k < passes; ++k) {
+    const float x = (thickness * 5.0f + radius) * winding;
+    l = x * 10.0f + l;
+    radius = thickness * 10.0f + radius;
+    j = j + 10.0f;
+  }
+  benchmark::DoNotOptimize(j);
+  return l;
+}
+
+// The passes ConvertCounter makes for T-60 with the table calibration: while
+// j <= limit, and at most until a pass changes nothing (from 2^28 on j + 10
+// rounds back to j). Above 2^24 j no longer grows by exactly 10, so this is
+// counted, not computed.
+long PassesFor(float limit) {
+  static std::map<float, long> known;
+  if (auto found = known.find(limit); found != known.end()) return found->second;
+  const float thickness = Opaque(0.0005f), winding = Opaque(15.70795f);
+  float r = 3.00025f, l = 0, j = 1;
+  long passes = 0;
+  while (j <= limit) {
+    const float x = (thickness * 5.0f + r) * winding;
+    const float next_l = x * 10.0f + l, next_r = thickness * 10.0f + r, next_j = j + 10.0f;
+    if (next_j == j && next_r == r && next_l == l) break;
+    l = next_l, r = next_r, j = next_j;
+    ++passes;
+  }
+  return known[limit] = passes;
+}
 
 void BM_ConvertCounter(benchmark::State& state, int t, int s, float reading) {
   const Calibration calibration = Calibrate(t, s, Single::FromFloat(0));
   for (auto _ : state) {
-    Single c = Single::FromFloat(reading);
-    Opaque(c);
-    Single minutes = ConvertCounter(t, s, calibration, c);
-    Opaque(minutes);
+    const Single c = Single::FromFloat(Opaque(reading));
+    benchmark::DoNotOptimize(ConvertCounter(t, s, calibration, c));
   }
-  // About 36 million passes at the fixed point for readings of 2^28 and more.
-  const double passes = reading < 0x1p28f ? Passes(reading) : 36e6;
+  const double passes = static_cast<double>(PassesFor(reading));
+  state.counters["passes"] = passes;
   state.counters["passes/s"] =
       benchmark::Counter(passes, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Reference(benchmark::State& state, float reading) {
+  const long passes = PassesFor(reading);
+  // Below the fixed point the loop's own test ends it; at the fixed point it
+  // runs the same number of passes as ConvertCounter.
+  const bool counted = reading >= 0x1p28f;
   for (auto _ : state) {
-    float limit = reading;
-    Opaque(limit);
-    float length = ReferenceLoop(3.00025f, limit);
-    Opaque(length);
+    const float radius = Opaque(3.00025f);
+    benchmark::DoNotOptimize(counted ? CountedReferenceLoop(radius, passes)
+                                     : ReferenceLoop(radius, Opaque(reading)));
   }
-  state.counters["passes/s"] =
-      benchmark::Counter(Passes(reading), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["passes"] = static_cast<double>(passes);
+  state.counters["passes/s"] = benchmark::Counter(static_cast<double>(passes),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK_CAPTURE(BM_ConvertCounter, typical_T60_SP_2110, 1, 1, 2110.0f);
-BENCHMARK_CAPTURE(BM_Reference, typical_2110, 2110.0f);
+BENCHMARK_CAPTURE(BM_Reference, typical_T60_SP_2110, 2110.0f);
 BENCHMARK_CAPTURE(BM_ConvertCounter, just_below_2pow28, 1, 1, 268435440.0f)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Reference, just_below_2pow28, 268435440.0f)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ConvertCounter, fixed_point_limit, 1, 1, 300000000.0f)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Reference, fixed_point_limit, 300000000.0f)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

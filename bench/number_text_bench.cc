@@ -4,19 +4,23 @@
 
 #include <string>
 
-#include "bench/opaque.h"
 #include "console/number_text.h"
 
 namespace quillmere {
 namespace {
 
+// Read through a volatile: DoNotOptimize on a Single lvalue lets GCC 12 read
+// a stack slot it never wrote, which timed garbage instead of `x`.
+float Opaque(float f) {
+  volatile float v = f;
+  return v;
+}
+
 void BM_SingleToText(benchmark::State& state, float x) {
-  const Single value = Single::FromFloat(x);
   for (auto _ : state) {
-    Single v = value;
-    Opaque(v);
+    const Single v = Single::FromFloat(Opaque(x));
     std::string text = SingleToText(v);
-    Opaque(text);
+    benchmark::DoNotOptimize(text);
   }
 }
 BENCHMARK_CAPTURE(BM_SingleToText, reading_2110, 2110.0f);
@@ -33,9 +37,9 @@ void BM_DigitsToSingle(benchmark::State& state, const char* text) {
   const std::string digits = text;
   for (auto _ : state) {
     std::string_view t = digits;
-    Opaque(t);
+    benchmark::DoNotOptimize(t);
     Single value = DigitsToSingle(t);
-    Opaque(value);
+    benchmark::DoNotOptimize(value);
   }
 }
 BENCHMARK_CAPTURE(BM_DigitsToSingle, reading_2110, "2110");
