@@ -47,8 +47,10 @@ BlockSum SumBlocks(Single r, Single limit) {
   while (j <= bound) pass();
   // From 2^28 on, j + 10 rounds back to j, so a limit that high is never
   // passed. Once a pass changes nothing, every later pass would repeat it:
-  // stop there.
+  // stop there. Looking only at every 16th pass ends on the same values,
+  // since the passes after the first unchanged one change nothing either.
   while (j <= limit) {
+    for (int i = 0; i < 15; ++i) pass();
     const BlockSum before{l, r};
     pass();
     if (l == before.length && r == before.radius) break;
