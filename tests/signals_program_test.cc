@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/tmux_session.h"
 
@@ -214,6 +215,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignalsInATerminal, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.name);
                          });
+
+// The one end a break makes: it meets a tone request that waits for the tone
+// before it. Eight refused keys queue eight tones of 55 ms each; a break while
+// the second waits ends the program with "*Break*" on a line of its own, and
+// with status 0 and the terminal handed back as after any end.
+TEST(BreakInATerminal, MeetingAWaitingToneEndsTheProgram) {
+  for (const Sent sent : {Sent::kInterrupt, Sent::kQuitSignal, Sent::kQuitKey}) {
+    SCOPED_TRACE(static_cast<int>(sent));
+    TmuxSession session(Program());
+    session.LogOutput();
+    ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
+    const int pid = session.ProgramPid();
+    ASSERT_NE(pid, 0);
+    session.SendLiteral(" ");
+    ASSERT_TRUE(session.WaitForText("Enter tape type"));
+    ASSERT_TRUE(TmuxSession::WaitUntil([&] { return TmuxSession::WaitsForInput(pid); }));
+    session.SendLiteral("abcdefgh");
+    ASSERT_TRUE(TmuxSession::WaitUntil([&] { return Bells(session) >= 1; }));
+    Deliver(session, pid, sent);
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitStatus(), 0);
+    EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
+    EXPECT_TRUE(session.CursorState().visible);
+    const std::vector<std::string> rows = session.Screen();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "*Break*" + std::string(73, ' ')), rows.end());
+    EXPECT_LT(Bells(session), 8);  // the tones still queued never sounded
+  }
+}
 
 }  // namespace
 }  // namespace quillmere

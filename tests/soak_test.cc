@@ -262,6 +262,27 @@ class Soak {
     }
   }
 
+  // What the program had done when a burst was sent.
+  struct Mark {
+    long sleeps = 0;
+    long bytes_read = 0;
+  };
+  Mark MarkNow() const { return {TmuxSession::Sleeps(pid_), TmuxSession::BytesRead(pid_)}; }
+
+  // Whether, within `timeout`, the program has read the `sent` bytes, dealt
+  // with them and waits again (a signal alone sends none but wakes it), or
+  // has ended. A burst in two halves may find it waiting in between, so the
+  // bytes must all have been read.
+  bool AnsweredSince(Mark mark, std::size_t sent, std::chrono::milliseconds timeout) const {
+    return TmuxSession::WaitUntil(
+        [&] {
+          return session_->ExitStatus().has_value() ||
+                 (TmuxSession::BytesRead(pid_) >= mark.bytes_read + static_cast<long>(sent) &&
+                  TmuxSession::Sleeps(pid_) > mark.sleeps && TmuxSession::WaitsForInput(pid_));
+        },
+        timeout);
+  }
+
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
   bool Chance(int percent) { return Pick(100) < percent; }
   template <typename T, std::size_t N>
@@ -301,7 +322,7 @@ class Soak {
     if (trail_.size() > 12) trail_.pop_front();
     ++bursts_;
 
-    const long sleeps = TmuxSession::Sleeps(pid_);
+    const Mark mark = MarkNow();
     if (!clear.empty()) session_->SendBytes(clear);
     if (!burst.keys.empty()) session_->SendKeys(burst.keys);
     if (!burst.bytes.empty()) session_->SendBytes(burst.bytes);
@@ -312,14 +333,11 @@ class Soak {
     if (burst.signal != 0) kill(pid_, burst.signal);
 
     // The program has woken, dealt with everything and waits again; or it has ended.
-    const auto tones = 60ms * static_cast<int>(burst.bytes.size() + burst.later.size() + 4);
-    const bool answered = TmuxSession::WaitUntil(
-        [&] {
-          return session_->ExitStatus().has_value() ||
-                 (TmuxSession::Sleeps(pid_) > sleeps && TmuxSession::WaitsForInput(pid_));
-        },
-        5s + tones);
-    ASSERT_TRUE(answered) << "the program no longer answers" << Trail();
+    // At least one byte for each key name.
+    const std::size_t sent =
+        clear.size() + burst.keys.size() + burst.bytes.size() + burst.later.size();
+    const auto tones = 60ms * static_cast<int>(sent + 4);
+    ASSERT_TRUE(AnsweredSince(mark, sent, 5s + tones)) << "the program no longer answers" << Trail();
 
     if (session_->ExitStatus().has_value()) {
       ASSERT_NO_FATAL_FAILURE(CheckNormalEnd());
@@ -364,14 +382,13 @@ class Soak {
       }
       Burst burst = ValidAnswer();
       const Prompt expected = *burst.next;
-      const long sleeps = TmuxSession::Sleeps(pid_);
       trail_.push_back(std::string(Name(field_.prompt)) + ": " + burst.what);
       // Backspaces empty the field; at the title the first would pass it.
       const std::size_t clear = field_.prompt == Prompt::kTitle ? 0 : 60;
+      const Mark mark = MarkNow();
       session_->SendBytes(std::string(clear, '\x7f') + burst.bytes);
-      ASSERT_TRUE(TmuxSession::WaitUntil(
-          [&] { return TmuxSession::Sleeps(pid_) > sleeps && TmuxSession::WaitsForInput(pid_); }, 5s))
-          << Trail();
+      ASSERT_TRUE(AnsweredSince(mark, clear + burst.bytes.size(), 5s)) << Trail();
+      ASSERT_FALSE(session_->ExitStatus().has_value()) << Trail();
       ASSERT_NO_FATAL_FAILURE(Settle());
       ASSERT_EQ(Name(field_.prompt), Name(expected)) << Trail();
     }

@@ -76,6 +76,8 @@ class TmuxSession {
   // How many times `pid` has gone to sleep: it grows once a wait has been
   // woken (by a byte or a signal) and the process sleeps again. -1 once gone.
   static long Sleeps(int pid);
+  // How many bytes `pid` has read so far, from the terminal or elsewhere. -1 once gone.
+  static long BytesRead(int pid);
 
   // Polls `condition` every few milliseconds until it holds or `timeout` passes.
   static bool WaitUntil(const std::function<bool()>& condition,

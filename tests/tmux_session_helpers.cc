@@ -236,6 +236,14 @@ long TmuxSession::Sleeps(int pid) {
   return -1;
 }
 
+long TmuxSession::BytesRead(int pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.starts_with("rchar:")) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
 bool TmuxSession::WaitUntil(const std::function<bool()>& condition,
                             std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
