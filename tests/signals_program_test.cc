@@ -217,9 +217,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignalsInATerminal, ::testing::ValuesIn(kCases),
                          });
 
 // The one end a break makes: it meets a tone request that waits for the tone
-// before it. Eight refused keys queue eight tones of 55 ms each; a break while
-// the second waits ends the program with "*Break*" on a line of its own, and
-// with status 0 and the terminal handed back as after any end.
+// before it. Twenty refused keys queue twenty tones of 55 ms each, over a
+// second in all; a break sent once the first has sounded finds the next
+// request waiting, and ends the program with "*Break*" on a line of its own,
+// status 0 and the terminal handed back as after any end.
 TEST(BreakInATerminal, MeetingAWaitingToneEndsTheProgram) {
   for (const Sent sent : {Sent::kInterrupt, Sent::kQuitSignal, Sent::kQuitKey}) {
     SCOPED_TRACE(static_cast<int>(sent));
@@ -231,16 +232,18 @@ TEST(BreakInATerminal, MeetingAWaitingToneEndsTheProgram) {
     session.SendLiteral(" ");
     ASSERT_TRUE(session.WaitForText("Enter tape type"));
     ASSERT_TRUE(TmuxSession::WaitUntil([&] { return TmuxSession::WaitsForInput(pid); }));
-    session.SendLiteral("abcdefgh");
+    const std::string refused = "abcdefghijklmnopqrst";
+    session.SendLiteral(refused);
     ASSERT_TRUE(TmuxSession::WaitUntil([&] { return Bells(session) >= 1; }));
     Deliver(session, pid, sent);
-    ASSERT_TRUE(session.WaitForExit());
+    ASSERT_TRUE(session.WaitForExit()) << Bells(session) << " tones sounded";
     EXPECT_EQ(session.ExitStatus(), 0);
     EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
     EXPECT_TRUE(session.CursorState().visible);
     const std::vector<std::string> rows = session.Screen();
     EXPECT_NE(std::find(rows.begin(), rows.end(), "*Break*" + std::string(73, ' ')), rows.end());
-    EXPECT_LT(Bells(session), 8);  // the tones still queued never sounded
+    // The tones still queued never sounded.
+    EXPECT_LT(Bells(session), static_cast<long>(refused.size()));
   }
 }
 
