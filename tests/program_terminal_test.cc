@@ -103,5 +103,18 @@ TEST(ProgramInATerminal, RefusedKeysAndCorrectionsAtAPrompt) {
   EXPECT_FALSE(session.ExitStatus().has_value());
 }
 
+// On a terminal without a tone generator the tone is the bell, and it sounds
+// when the key is refused, not with whatever the screen shows next.
+TEST(ProgramInATerminal, ARefusedKeyRingsTheBellAtOnce) {
+  TmuxSession session(Program());
+  session.LogOutput();
+  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
+  session.SendLiteral(" ");
+  ASSERT_TRUE(session.WaitForText("Enter tape type"));
+  session.SendLiteral("x");
+  EXPECT_TRUE(TmuxSession::WaitUntil(
+      [&] { return session.Output().find('\a') != std::string::npos; }));
+}
+
 }  // namespace
 }  // namespace quillmere

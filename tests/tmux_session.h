@@ -60,6 +60,25 @@ class TmuxSession {
   std::string ModeBefore() const;  // stty -g before the command
   std::string ModeAfter() const;   // and after
 
+  // From now on every byte the command writes to the terminal is kept
+  // (pipe-pane); Output() is what has been kept so far. A tone on a terminal
+  // without a tone generator is its bell byte, 0x07.
+  void LogOutput() const;
+  std::string Output() const;
+
+  // A process watched through /proc, for tests that must know what it is doing.
+  // Whether `pid` is asleep in a wait without a time limit (ppoll with no
+  // timeout): it has dealt with every byte it was sent, has nothing left to
+  // do, and no tone waits to sound. False while it runs, or waits with a limit.
+  static bool WaitsForInput(int pid);
+  // Whether `pid` is running rather than inside a system call.
+  static bool Computes(int pid);
+  // How many times `pid` has gone to sleep: it grows once a wait has been
+  // woken (by a byte or a signal) and the process sleeps again. -1 once gone.
+  static long Sleeps(int pid);
+  // How many bytes `pid` has read so far, from the terminal or elsewhere. -1 once gone.
+  static long BytesRead(int pid);
+
   // Polls `condition` every few milliseconds until it holds or `timeout` passes.
   static bool WaitUntil(const std::function<bool()>& condition,
                         std::chrono::milliseconds timeout = std::chrono::seconds(3));

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,6 +197,52 @@ std::optional<int> TmuxSession::ExitStatus() const {
 
 std::string TmuxSession::ModeBefore() const { return Trimmed(ReadFile("before")); }
 std::string TmuxSession::ModeAfter() const { return Trimmed(ReadFile("after")); }
+
+void TmuxSession::LogOutput() const {
+  Tmux({"pipe-pane", "-o", "-t", "t", "cat >> " + Quote(dir_ + "/output")});
+}
+
+std::string TmuxSession::Output() const { return ReadFile("output"); }
+
+namespace {
+
+// The first line of /proc/<pid>/<name>; "" when it cannot be read.
+std::string ProcLine(int pid, const char* name) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/" + name);
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
+}  // namespace
+
+bool TmuxSession::WaitsForInput(int pid) {
+  // "number arg1 arg2 arg3 ...": ppoll's third argument is its timeout.
+  std::istringstream call(ProcLine(pid, "syscall"));
+  long number = -1;
+  std::string fds, count, timeout;
+  return call >> number >> fds >> count >> timeout && number == SYS_ppoll && timeout == "0x0";
+}
+
+bool TmuxSession::Computes(int pid) { return ProcLine(pid, "syscall") == "running"; }
+
+long TmuxSession::Sleeps(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:")) {
+      return std::atol(line.c_str() + line.find(':') + 1);
+    }
+  }
+  return -1;
+}
+
+long TmuxSession::BytesRead(int pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.starts_with("rchar:")) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
 
 bool TmuxSession::WaitUntil(const std::function<bool()>& condition,
                             std::chrono::milliseconds timeout) {

@@ -139,7 +139,9 @@ void TerminalHost::StartTone(ToneSound tone) {
   if (console_tone_.Available()) {
     console_tone_.Start(tone.divisor, tone.length);
   } else {
-    writer_.Bell();  // goes out with the next flush
+    // A tone starts when it is asked for, not with the next screen change.
+    writer_.Bell();
+    WriteOut();
   }
 }
 
