@@ -1,5 +1,6 @@
 #include "flow/program.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,16 +193,22 @@ class Program {
 }  // namespace
 
 ProgramEnd RunProgram(Host& host) {
+  std::optional<TextScreen> screen;
   try {
-    TextScreen screen(host);
+    screen.emplace(host);
     StringStore store;
-    Keyboard keyboard(host, screen, store);
+    Keyboard keyboard(host, *screen, store);
     try {
-      Program(screen, keyboard, store).Run();
+      Program(*screen, keyboard, store).Run();
     } catch (const Failure& failure) {
-      screen.FatalError(failure);
+      screen->FatalError(failure);
     }
   } catch (const ProgramEnd& end) {
+    // A signal or a hang-up ends the program between two of its operations:
+    // the shell goes on where the program's last line break left the cursor.
+    if ((end.kind == ProgramEnd::kSignal || end.kind == ProgramEnd::kHangup) && screen) {
+      host.PlaceCursorMark(screen->Cursor());
+    }
     return end;
   }
 }

@@ -123,12 +123,15 @@ TEST_P(SignalsInATerminal, EndAtOnceOrActAsTheBreakKey) {
       EXPECT_EQ(session.ExitStatus(), status);
       EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
       EXPECT_TRUE(session.CursorState().visible);
+      // The shell goes on where the program's last line break left the
+      // cursor, below the program's first line.
+      EXPECT_NE(Row(session, 1).find("Quillmere"), std::string::npos);
       EXPECT_FALSE(Shows(session, "*Break*"));
       EXPECT_EQ(Bells(session), 0);
       // Ended where it was: nothing after the signal was carried out.
       switch (c.moment) {
         case Moment::kTitle:
-          // The title's notice, and no prompt (the shell may write over row 1).
+          // The title's notice, and no prompt.
           EXPECT_NE(Row(session, 3).find_first_not_of(' '), std::string::npos);
           EXPECT_FALSE(Shows(session, "Enter tape type"));
           break;
