@@ -1,5 +1,6 @@
 // The terminal back end: bytes and time for a redraw and an echo, and, through a
-// pseudo-terminal, the key-to-echo round trip and the processor time of an idle wait.
+// pseudo-terminal, the key-to-echo round trip. (Idle processor time is measured
+// on the real program, by quillmere_measure.)
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -9,11 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/terminal/escape_writer.h"
@@ -142,38 +140,6 @@ void BM_KeyToEchoRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyToEchoRoundTrip)->UseManualTime()->Iterations(2000);
 
-long CpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream rest(line.substr(line.rfind(')') + 2));
-  std::string field;
-  long user = 0, system = 0;
-  for (int index = 3; rest >> field; ++index) {
-    if (index == 14) user = std::stol(field);
-    if (index == 15) {
-      system = std::stol(field);
-      break;
-    }
-  }
-  return user + system;
-}
-
-// Five seconds of waiting for a key, as at a prompt: the share of one core used.
-void BM_IdleWait(benchmark::State& state) {
-  for (auto _ : state) {
-    Child child = StartDriver("idle");
-    std::string seen;
-    ReadUntil(child.master, seen, [](const std::string& s) { return s.find("\x1b[25H\x1b[80X") != std::string::npos; });
-    const long before = CpuTicks(child.pid);
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    const long after = CpuTicks(child.pid);
-    Stop(child);
-    state.counters["cpu_percent"] =
-        100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / 5.0;
-  }
-}
-BENCHMARK(BM_IdleWait)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace quillmere

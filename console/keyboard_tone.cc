@@ -52,7 +52,7 @@ void Keyboard::Tone(int frequency, Single duration, SourcePlace where) {
     tone_ends_ = host_.Now();
     return;
   }
-  // 4. Wait, busily, for the sounding tone to run out; a break cuts it short.
+  // 4. Wait for the sounding tone to run out; a break cuts it short.
   while (host_.Now() < tone_ends_) {
     if (host_.TakeBreak()) {
       host_.StopTone();

@@ -1,5 +1,6 @@
 #include "flow/program.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,17 @@ std::string Indented(int n, std::string_view text) {
 }
 
 Single Whole(int n) { return FromWholeNumber(n); }
+
+// Which of the `answers` v equals, counted from 1 (numbers compared as
+// numbers, so 060 is 60); 0 for none.
+int ChoiceOf(Single v, std::initializer_list<int> answers) {
+  int index = 1;
+  for (int answer : answers) {
+    if (v == Whole(answer)) return index;
+    ++index;
+  }
+  return 0;
+}
 
 class Program {
  public:
@@ -76,14 +88,8 @@ class Program {
     for (;;) {
       Stay(screens::kTapeTypePrompt);
       const Single v = Read();
-      if (v == Whole(60)) {
-        t_ = 1;
-        break;
-      }
-      if (v == Whole(120)) {
-        t_ = 2;
-        break;
-      }
+      t_ = ChoiceOf(v, {60, 120});
+      if (t_ != 0) break;
       if (v == Whole(180)) {
         // Asked again below the message, where the cursor now is.
         At(10, 1);
@@ -104,19 +110,8 @@ class Program {
     for (;;) {
       At(5, 1);
       Stay(screens::kSpeedPrompt);
-      const Single v = Read();
-      if (v == Whole(2)) {
-        s_ = 1;
-        return;
-      }
-      if (v == Whole(4)) {
-        s_ = 2;
-        return;
-      }
-      if (v == Whole(6)) {
-        s_ = 3;
-        return;
-      }
+      s_ = ChoiceOf(Read(), {2, 4, 6});
+      if (s_ != 0) return;
       At(5, 1);
       Stay(Blanks(66));
       At(18, 1);
