@@ -97,12 +97,10 @@ BENCHMARK_CAPTURE(BM_ConvertCounter, typical_T60_SP_2110, 1, 1, 2110.0f);
 BENCHMARK_CAPTURE(BM_Reference, typical_T60_SP_2110, 2110.0f);
 BENCHMARK_CAPTURE(BM_ConvertCounter, just_below_2pow28, 1, 1, 268435440.0f)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Reference, just_below_2pow28, 268435440.0f)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Reference, just_below_2pow28, 268435440.0f)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ConvertCounter, fixed_point_limit, 1, 1, 300000000.0f)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Reference, fixed_point_limit, 300000000.0f)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Reference, fixed_point_limit, 300000000.0f)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillmere

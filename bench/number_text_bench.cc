@@ -46,8 +46,7 @@ BENCHMARK_CAPTURE(BM_DigitsToSingle, reading_2110, "2110");
 BENCHMARK_CAPTURE(BM_DigitsToSingle, eight_digits, "16777217");
 BENCHMARK_CAPTURE(BM_DigitsToSingle, twenty_digits, "12345678901234567890");
 // Every digit past the twentieth is scanned; 10^19 then multiplies.
-BENCHMARK_CAPTURE(BM_DigitsToSingle, thirty_nine_digits,
-                  "170141173319264429905852091742258462720");
+BENCHMARK_CAPTURE(BM_DigitsToSingle, thirty_nine_digits, "170141173319264429905852091742258462720");
 BENCHMARK_CAPTURE(BM_DigitsToSingle, negative_exponent, "1.234567E-38");
 
 }  // namespace

@@ -100,7 +100,8 @@ bool ReadUntil(int fd, std::string& seen, const std::function<bool(const std::st
 void Stop(Child& child) {
   kill(child.pid, SIGTERM);
   std::string rest;
-  ReadUntil(child.master, rest, [](const std::string& s) { return s.find("\x1b[?25h") != std::string::npos; });
+  ReadUntil(child.master, rest,
+            [](const std::string& s) { return s.find("\x1b[?25h") != std::string::npos; });
   waitpid(child.pid, nullptr, 0);
   close(child.master);
 }
@@ -111,7 +112,9 @@ void BM_KeyToEchoRoundTrip(benchmark::State& state) {
   Child child = StartDriver("echo");
   std::string seen;
   // Started once the start-up clear has arrived.
-  if (!ReadUntil(child.master, seen, [](const std::string& s) { return s.find("\x1b[25H\x1b[80X") != std::string::npos; })) {
+  if (!ReadUntil(child.master, seen, [](const std::string& s) {
+        return s.find("\x1b[25H\x1b[80X") != std::string::npos;
+      })) {
     state.SkipWithError("the driver did not start");
     Stop(child);
     return;
@@ -123,7 +126,8 @@ void BM_KeyToEchoRoundTrip(benchmark::State& state) {
     seen.clear();
     const auto start = std::chrono::steady_clock::now();
     if (write(child.master, &digit, 1) != 1) break;
-    if (!ReadUntil(child.master, seen, [digit](const std::string& s) { return s.find(digit) != std::string::npos; })) {
+    if (!ReadUntil(child.master, seen,
+                   [digit](const std::string& s) { return s.find(digit) != std::string::npos; })) {
       state.SkipWithError("no echo");
       break;
     }
@@ -139,7 +143,6 @@ void BM_KeyToEchoRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeyToEchoRoundTrip)->UseManualTime()->Iterations(2000);
-
 
 }  // namespace
 }  // namespace quillmere

@@ -53,8 +53,7 @@ struct Failure {
   bool operator==(const Failure&) const = default;
 };
 
-[[noreturn]] inline void Fail(int code,
-                              SourcePlace where = SourcePlace::Current()) {
+[[noreturn]] inline void Fail(int code, SourcePlace where = SourcePlace::Current()) {
   throw Failure{code, CodePlace::Of(where)};
 }
 

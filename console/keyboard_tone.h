@@ -21,8 +21,7 @@ class Keyboard {
   // Sounds `frequency` Hz for `duration` ticks of 65,536 / 1,193,180 s and
   // returns at once; waits only for a tone still sounding. A break that meets
   // a tone request ends the program through EndOnBreak.
-  void Tone(int frequency, Single duration,
-            SourcePlace where = SourcePlace::Current());
+  void Tone(int frequency, Single duration, SourcePlace where = SourcePlace::Current());
 
   // For the busy poll loops: sleeps until a key or a break arrives, so an
   // empty poll costs no processor time. The poll itself never waits.

@@ -95,8 +95,7 @@ Decimal ScaleToWholeNumber(std::uint32_t magnitude_bits) {
 // more, then removes trailing zeros: at most 7 digits, the last not 0.
 Decimal RoundToSevenDigits(Decimal n) {
   const int dropped = n.digits >= 100'000'000 ? 2 : 1;
-  const std::uint32_t first_dropped =
-      dropped == 2 ? n.digits / 10 % 10 : n.digits % 10;
+  const std::uint32_t first_dropped = dropped == 2 ? n.digits / 10 % 10 : n.digits % 10;
   Decimal d{n.digits / (dropped == 2 ? 100 : 10), n.exponent + dropped};
   if (first_dropped >= 5) ++d.digits;  // 9999999 + 1 loses its zeros below
   while (d.digits % 10 == 0) {
@@ -158,8 +157,8 @@ constexpr std::uint64_t kSig56Limit = std::uint64_t{1} << 56;
 // x x 2^exp rounded to 56 significant bits, ties to even.
 Binary56 Round56(U128 x, int exp, bool sticky = false) {
   const auto high = static_cast<std::uint64_t>(x >> 64);
-  const int width = high != 0 ? 64 + std::bit_width(high)
-                              : std::bit_width(static_cast<std::uint64_t>(x));
+  const int width =
+      high != 0 ? 64 + std::bit_width(high) : std::bit_width(static_cast<std::uint64_t>(x));
   if (width <= 56) return {static_cast<std::uint64_t>(x), exp};
   const int shift = width - 56;
   std::uint64_t q = static_cast<std::uint64_t>(ShiftRoundEven(x, shift, sticky));
@@ -318,7 +317,8 @@ std::optional<std::uint32_t> RoundToSingle(Binary56 x) {
     ++exp;
   }
   if (exp + 24 > 127) return std::nullopt;
-  return static_cast<std::uint32_t>(exp + 150) << 23 | (static_cast<std::uint32_t>(sig) & 0x7FFFFFu);
+  return static_cast<std::uint32_t>(exp + 150) << 23 |
+         (static_cast<std::uint32_t>(sig) & 0x7FFFFFu);
 }
 
 }  // namespace

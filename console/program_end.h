@@ -5,11 +5,11 @@ namespace quillmere {
 
 struct ProgramEnd {
   enum Kind {
-    kNormal,   // EndProgram
-    kFatal,    // FatalError; error_code holds the code
-    kBreak,    // EndOnBreak
-    kHangup,   // the terminal went away or its input ended
-    kSignal,   // SIGTERM or SIGHUP; main re-raises `signal` once the terminal is back
+    kNormal,  // EndProgram
+    kFatal,   // FatalError; error_code holds the code
+    kBreak,   // EndOnBreak
+    kHangup,  // the terminal went away or its input ended
+    kSignal,  // SIGTERM or SIGHUP; main re-raises `signal` once the terminal is back
   };
   Kind kind = kNormal;
   int error_code = 0;

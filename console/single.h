@@ -78,28 +78,33 @@ inline bool IsInRange(Single x) { return x.IsZero() || detail::IsPlainResult(x.T
 
 inline Single operator+(Single a, Single b) {
   const float r = a.value_ + b.value_;
-  if (detail::IsPlainResult(r)) [[likely]] return Single(r);
+  if (detail::IsPlainResult(r)) [[likely]]
+    return Single(r);
   return Single(detail::SettleOrFail(static_cast<double>(a.value_) + b.value_));
 }
 
 inline Single operator*(Single a, Single b) {
   const float r = a.value_ * b.value_;
-  if (detail::IsPlainResult(r)) [[likely]] return Single(r);
+  if (detail::IsPlainResult(r)) [[likely]]
+    return Single(r);
   return Single(detail::SettleOrFail(static_cast<double>(a.value_) * b.value_));
 }
 
 // A zero divisor fails even when the dividend is zero too.
 inline Single operator/(Single a, Single b) {
-  if (b.value_ == 0) [[unlikely]] Fail(kDivisionByZero);
+  if (b.value_ == 0) [[unlikely]]
+    Fail(kDivisionByZero);
   const float r = a.value_ / b.value_;
-  if (detail::IsPlainResult(r)) [[likely]] return Single(r);
+  if (detail::IsPlainResult(r)) [[likely]]
+    return Single(r);
   return Single(detail::SettleOrFail(static_cast<double>(a.value_) / b.value_));
 }
 
 // The product, or nullopt where it would overflow: for callers that must not end.
 inline std::optional<Single> CheckedMultiply(Single a, Single b) {
   const float r = a.value_ * b.value_;
-  if (detail::IsPlainResult(r)) [[likely]] return Single(r);
+  if (detail::IsPlainResult(r)) [[likely]]
+    return Single(r);
   if (auto settled = detail::Settle(static_cast<double>(a.value_) * b.value_)) {
     return Single(*settled);
   }

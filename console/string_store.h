@@ -55,8 +55,7 @@ StoredString OneByteString(StringStore& store, int code,
 int Compare(const StoredString& a, const StoredString& b);  // <0, 0 or >0, bytes unsigned
 StoredString Join(const StoredString& a, const StoredString& b,
                   SourcePlace where = SourcePlace::Current());
-StoredString LeftPart(const StoredString& s, int n,
-                      SourcePlace where = SourcePlace::Current());
+StoredString LeftPart(const StoredString& s, int n, SourcePlace where = SourcePlace::Current());
 void Assign(StoredString& variable, StoredString value);
 
 }  // namespace quillmere

@@ -28,14 +28,10 @@ std::string AddressText(CodePlace place) {
 
 std::string_view ErrorMessage(int code) {
   switch (code) {
-    case kIllegalFunctionCall:
-      return "Illegal function call";
-    case kOverflow:
-      return "Overflow";
-    case kDivisionByZero:
-      return "Division by zero";
-    case kOutOfStringSpace:
-      return "Out of string space";
+    case kIllegalFunctionCall: return "Illegal function call";
+    case kOverflow: return "Overflow";
+    case kDivisionByZero: return "Division by zero";
+    case kOutOfStringSpace: return "Out of string space";
   }
   assert(false && "only the four codes above are ever raised");
   return "Unknown error";

@@ -32,13 +32,11 @@ class TextScreen {
   void PrintItem(std::string_view text, Ending ending);
   void PrintItem(Single number, Ending ending);
 
-  void SetPosition(int row, int column,
-                   SourcePlace where = SourcePlace::Current());
+  void SetPosition(int row, int column, SourcePlace where = SourcePlace::Current());
   void ClearScreen();
   // An omitted colour keeps its value.
   void SetColours(std::optional<int> foreground, std::optional<int> background,
-                  std::optional<int> border,
-                  SourcePlace where = SourcePlace::Current());
+                  std::optional<int> border, SourcePlace where = SourcePlace::Current());
 
   int CursorRow() const { return cursor_.row; }
   int CursorColumn() const { return cursor_.column; }

@@ -71,10 +71,9 @@ class Program {
 
   void Title() {
     namespace s = screens;
-    for (std::string_view line : {s::kTitle, std::string_view(), s::kNotice[0],
-                                  std::string_view(), s::kNotice[1], s::kNotice[2],
-                                  s::kNotice[3], std::string_view(), s::kNotice[4],
-                                  s::kNotice[5]}) {
+    for (std::string_view line :
+         {s::kTitle, std::string_view(), s::kNotice[0], std::string_view(), s::kNotice[1],
+          s::kNotice[2], s::kNotice[3], std::string_view(), s::kNotice[4], s::kNotice[5]}) {
       Line(line);
     }
     // Any key goes on; it is not looked at and gets no tone.

@@ -13,7 +13,7 @@ inline constexpr int kTapeTypes = 3;
 inline constexpr int kSpeeds = 3;
 
 inline constexpr std::array<std::string_view, kTapeTypes> TapeTypeLabels = {"T-60", "T-120",
-                                                                           "T-180"};
+                                                                            "T-180"};
 inline constexpr std::array<std::string_view, kSpeeds> SpeedLabels = {"SP", "EP or LP", "SLP"};
 
 // Hub radius of an empty take-up reel. T-180 has none: it is refused before

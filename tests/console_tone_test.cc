@@ -1,9 +1,8 @@
 #include "host/terminal/console_tone.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 

@@ -20,17 +20,31 @@ int Minutes(int t, int s, Single entered, float reading) {
 }
 
 TEST(CounterModel, WorkedExamplesWithTheDefaultCalibration) {
-  struct Case { int t, s; float reading; int minutes; };
+  struct Case {
+    int t, s;
+    float reading;
+    int minutes;
+  };
   const Case cases[] = {
-      {kT60, kSP, 2110, 60}, {kT60, kSP, 1, 0},     {kT60, kSP, 10, 0},
-      {kT60, kSP, 11, 0},    {kT60, kSP, 100, 2},   {kT60, kSP, 500, 13},
-      {kT60, kSP, 999, 26},  {kT60, kEP, 1130, 60},
+      {kT60, kSP, 2110, 60},
+      {kT60, kSP, 1, 0},
+      {kT60, kSP, 10, 0},
+      {kT60, kSP, 11, 0},
+      {kT60, kSP, 100, 2},
+      {kT60, kSP, 500, 13},
+      {kT60, kSP, 999, 26},
+      {kT60, kEP, 1130, 60},
       {kT60, kSLP, 770, 59},  // not 60: the roundings decide
       {kT60, kSLP, 250, 19},
-      {kT120, kSP, 3500, 60}, {kT120, kSP, 999, 12}, {kT120, kEP, 2100, 60},
-      {kT120, kSLP, 1523, 60}, {kT120, kSLP, 11, 1}, {kT120, kSLP, 999, 36},
+      {kT120, kSP, 3500, 60},
+      {kT120, kSP, 999, 12},
+      {kT120, kEP, 2100, 60},
+      {kT120, kSLP, 1523, 60},
+      {kT120, kSLP, 11, 1},
+      {kT120, kSLP, 999, 36},
       // One block for 1 to 10, two from 11: the last block is counted whole.
-      {kT120, kSLP, 10, 0},  {kT120, kSLP, 20, 1},
+      {kT120, kSLP, 10, 0},
+      {kT120, kSLP, 20, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Minutes(c.t, c.s, S(0), c.reading), c.minutes)
@@ -92,10 +106,10 @@ TEST(CounterModel, MatchesThePlainLoopOverManyReadings) {
 // such reading gives the same minutes, also a product too large for a Single
 // (35 digits or more). Both tape types reach the same fixed point.
 TEST(CounterModel, LimitsBeyondTheCounterStopAtTheFixedPoint) {
-  const float length = ReferenceLength(StartRadius[0].ToFloat(),
-                                       std::numeric_limits<double>::infinity());
-  EXPECT_EQ(length, ReferenceLength(StartRadius[1].ToFloat(),
-                                    std::numeric_limits<double>::infinity()));
+  const float length =
+      ReferenceLength(StartRadius[0].ToFloat(), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(length,
+            ReferenceLength(StartRadius[1].ToFloat(), std::numeric_limits<double>::infinity()));
   EXPECT_EQ(length, 0x1p49f);
   // The minutes at the fixed point, for SP, EP or LP and SLP.
   EXPECT_EQ(ReferenceMinutes(length, kSP), 288692273152.0f);
@@ -111,8 +125,8 @@ TEST(CounterModel, LimitsBeyondTheCounterStopAtTheFixedPoint) {
   EXPECT_EQ(ConvertCounter(kT60, kEP, Calibrate(kT60, kEP, S(565)), S(1e38f)).ToFloat(),
             ReferenceMinutes(length, kEP));  // 1e38 x 2 overflows
   // Just below 2^28 the loop still ends by its own test, a little short.
-  EXPECT_LT(ConvertCounter(kT60, kSP, Calibrate(kT60, kSP, S(0)),
-                           S(std::nextafter(0x1p28f, 0.0f))).ToFloat(),
+  EXPECT_LT(ConvertCounter(kT60, kSP, Calibrate(kT60, kSP, S(0)), S(std::nextafter(0x1p28f, 0.0f)))
+                .ToFloat(),
             ReferenceMinutes(length, kSP));
 }
 

@@ -31,7 +31,11 @@ struct Field {
 };
 
 TEST(DigitField, TypedDigitsWithBackspace) {
-  struct Case { std::string_view keys; float value; std::string_view shown; };
+  struct Case {
+    std::string_view keys;
+    float value;
+    std::string_view shown;
+  };
   const Case cases[] = {
       {"12\b3\r", 13, "13"},  // the blank Backspace left is written over again
       {"007\r", 7, "007"},    // leading zeros count for nothing
@@ -42,7 +46,8 @@ TEST(DigitField, TypedDigitsWithBackspace) {
     Field field(12, 30);
     field.host.TypeKeys(c.keys);
     EXPECT_EQ(field.Read(), Single::FromFloat(c.value)) << c.keys;
-    EXPECT_EQ(field.host.Row(12).substr(29, 5), std::string(c.shown) + std::string(5 - c.shown.size(), ' '))
+    EXPECT_EQ(field.host.Row(12).substr(29, 5),
+              std::string(c.shown) + std::string(5 - c.shown.size(), ' '))
         << c.keys;
     EXPECT_EQ(field.screen.Cursor(), (ScreenPosition{13, 1})) << c.keys;
     EXPECT_TRUE(field.host.Tones().empty()) << c.keys;
@@ -70,12 +75,14 @@ TEST(DigitField, BackspaceOnAnEmptyFieldBlanksTheOrigin) {
 
 TEST(DigitField, RefusedKeysSoundTheirTones) {
   Field field(12, 30);
-  for (std::string_view key : {"a", " ", "\x1b", "\t", "\x03", "/", ":"}) field.host.TypeKey(std::string(key));
+  for (std::string_view key : {"a", " ", "\x1b", "\t", "\x03", "/", ":"})
+    field.host.TypeKey(std::string(key));
   field.host.TypeKey(Ext(59));  // F1
   field.host.TypeKey(Ext(72));  // Up
   field.host.TypeKeys("4\r");
   EXPECT_EQ(field.Read(), Single::FromFloat(4));
-  EXPECT_EQ(field.ToneFrequencies(), (std::vector<int>{400, 400, 400, 400, 400, 400, 400, 250, 250}));
+  EXPECT_EQ(field.ToneFrequencies(),
+            (std::vector<int>{400, 400, 400, 400, 400, 400, 400, 250, 250}));
   EXPECT_EQ(field.host.Row(12).substr(29, 2), "4 ");
 }
 
@@ -90,12 +97,13 @@ TEST(DigitField, TheBreakKeyIsRefusedLikeAnyKey) {
 // Digits stop at the right edge: a further one is refused with the tone and
 // changes nothing, so the echo never wraps and Backspace never leaves the screen.
 TEST(DigitField, HoldsOnlyWhatFitsBeforeTheRightEdge) {
-  struct Case { int row, column, width, room; };
+  struct Case {
+    int row, column, width, room;
+  };
   const Case cases[] = {
-      {3, 42, 80, 39},  // tape type prompt
-      {5, 61, 80, 20},  // speed prompt
-      {12, 30, 80, 51},
-      {12, 30, 40, 11},  // a 40-column screen
+      {3, 42, 80, 39},                     // tape type prompt
+      {5, 61, 80, 20},                     // speed prompt
+      {12, 30, 80, 51}, {12, 30, 40, 11},  // a 40-column screen
       {1, 80, 80, 1},
   };
   for (const Case& c : cases) {

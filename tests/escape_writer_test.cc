@@ -67,7 +67,10 @@ TEST(EscapeWriter, BytesForOneChange) {
        },
        "\x1b[5;10Ha\x1b[9Cb\rc\x1b[6Hd\re"},
       {"echo of one digit elsewhere, colour unchanged",
-       [](EscapeWriter& w) { w.PutCell({12, 30}, {'2', kWhiteOnBlack}); }, "\x1b[12;30H2"},
+       [](EscapeWriter& w) {
+         w.PutCell({12, 30}, {'2', kWhiteOnBlack});
+       },
+       "\x1b[12;30H2"},
       {"the same cell again costs nothing",
        [](EscapeWriter& w) {
          w.PutCell({12, 30}, {'2', kWhiteOnBlack});
@@ -104,13 +107,16 @@ TEST(EscapeWriter, BytesForOneChange) {
        "\x1b[80Gz\x1b[25;79Hy"},  // the start left the cursor on row 25
       {"a scroll: an index at the region's bottom line, in the blank's colours",
        [](EscapeWriter& w) { w.ScrollTextWindow(kBrightWhiteOnBlue); },
-       "\x1b[97;44m\x1b[24H\x1b" "D"},
+       "\x1b[97;44m\x1b[24H\x1b"
+       "D"},
       {"a second scroll from where the first left the cursor",
        [](EscapeWriter& w) {
          w.ScrollTextWindow(kWhiteOnBlack);
          w.ScrollTextWindow(kWhiteOnBlack);
        },
-       "\x1b[24H\x1b" "D\x1b" "D"},
+       "\x1b[24H\x1b"
+       "D\x1b"
+       "D"},
       {"a clear: one erase in the blank's colours",
        [](EscapeWriter& w) { w.ClearAll(kBrightWhiteOnMagenta); }, "\x1b[97;45m\x1b[2J"},
       {"the cursor mark, shown and hidden only when it changes",
@@ -121,13 +127,16 @@ TEST(EscapeWriter, BytesForOneChange) {
          w.ShowCursorMark(false);
        },
        "\x1b[?25h\x1b[?25l"},
-      {"a tone on a terminal without a tone generator",
-       [](EscapeWriter& w) { w.Bell(); }, "\a"},
+      {"a tone on a terminal without a tone generator", [](EscapeWriter& w) { w.Bell(); }, "\a"},
       {"the end: colours, whole-screen scrolling, wrapping, the cursor mark",
-       [](EscapeWriter& w) { w.Finish({2, 1}); },
+       [](EscapeWriter& w) {
+         w.Finish({2, 1});
+       },
        "\x1b[0m\x1b[r\x1b[?7h\x1b[B\x1b[?25h"},
       {"the end with the mark lower down",
-       [](EscapeWriter& w) { w.Finish({16, 1}); },
+       [](EscapeWriter& w) {
+         w.Finish({16, 1});
+       },
        "\x1b[0m\x1b[r\x1b[?7h\x1b[16H\x1b[?25h"},
   };
   for (const Case& c : cases) {
@@ -166,11 +175,13 @@ TEST(EscapeWriter, WiderTerminalKeepsItsOwnColoursBesideTheScreen) {
   writer.ScrollTextWindow(kBrightWhiteOnBlue);
   // The scrolled-in line is erased across the whole terminal; the part
   // beyond column 80 goes back to the terminal's default colours.
-  EXPECT_EQ(writer.Pending(), "\x1b[97;44m\x1b[24H\x1b" "D\x1b[81G\x1b[0m\x1b[K");
+  EXPECT_EQ(writer.Pending(),
+            "\x1b[97;44m\x1b[24H\x1b"
+            "D\x1b[81G\x1b[0m\x1b[K");
   writer.ClearPending();
   writer.ClearAll(kBrightWhiteOnMagenta);
-  std::string rows = "\x1b[0;97;45m\x1b[H\x1b[80X" + Repeat("\x1b[B\x1b[80X", 23) +
-                     "\x1b[25H\x1b[80X";
+  std::string rows =
+      "\x1b[0;97;45m\x1b[H\x1b[80X" + Repeat("\x1b[B\x1b[80X", 23) + "\x1b[25H\x1b[80X";
   EXPECT_EQ(writer.Pending(), rows);
 }
 
@@ -191,7 +202,7 @@ TEST(EscapeWriter, TooSmallShowsTheNoticeThenRedrawsWhenLargeEnough) {
     bool fits;
   };
   const Case cases[] = {
-      {25, 80, 80, true}, {24, 80, 80, true},  {23, 80, 80, false},  // rows: 24 at least
+      {25, 80, 80, true},  {24, 80, 80, true}, {23, 80, 80, false},  // rows: 24 at least
       {25, 79, 80, false}, {25, 40, 40, true}, {25, 39, 40, false},  // columns: W at least
   };
   for (const Case& c : cases) {
@@ -271,13 +282,16 @@ class ModelTerminal {
   static std::vector<int> Numbers(const std::string& text) {
     std::vector<int> numbers{0};
     for (char c : text) {
-      if (c == ';') numbers.push_back(0);
-      else numbers.back() = numbers.back() * 10 + (c - '0');
+      if (c == ';')
+        numbers.push_back(0);
+      else
+        numbers.back() = numbers.back() * 10 + (c - '0');
     }
     return numbers;
   }
   void Erase(int row, int from, int to) {
-    for (int c = from; c <= std::min(to, columns_); ++c) At(row, c) = {' ', foreground_, background_};
+    for (int c = from; c <= std::min(to, columns_); ++c)
+      At(row, c) = {' ', foreground_, background_};
   }
   void LineFeed() {
     if (row_ != bottom_) {
@@ -321,12 +335,18 @@ class ModelTerminal {
         break;
       case 'm':
         for (int p : n) {
-          if (p == 0) foreground_ = 39, background_ = 49, blinking_ = false;
-          else if (p == 5) blinking_ = true;
-          else if (p == 25) blinking_ = false;
-          else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) foreground_ = p;
-          else if (p >= 40 && p <= 47) background_ = p;
-          else FAIL() << "SGR " << p;
+          if (p == 0)
+            foreground_ = 39, background_ = 49, blinking_ = false;
+          else if (p == 5)
+            blinking_ = true;
+          else if (p == 25)
+            blinking_ = false;
+          else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97))
+            foreground_ = p;
+          else if (p >= 40 && p <= 47)
+            background_ = p;
+          else
+            FAIL() << "SGR " << p;
         }
         break;
       default: FAIL() << "sequence " << parameters << final;
@@ -342,8 +362,7 @@ class ModelTerminal {
 };
 
 // The palette as the terminal's SGR numbers, written out once by hand.
-constexpr int kForegroundSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37,
-                                    90, 94, 92, 96, 91, 95, 93, 97};
+constexpr int kForegroundSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 constexpr int kBackgroundSgr[8] = {40, 44, 42, 46, 41, 45, 43, 47};
 
 // Compares every cell the terminal shows with the grid; outside the screen,
@@ -359,7 +378,8 @@ void ExpectShowsGrid(const ModelTerminal& terminal, const EscapeWriter& writer, 
         continue;
       }
       const Cell cell = writer.At({r, c});
-      ASSERT_EQ(shown.character, static_cast<char>(cell.character)) << when << " at " << r << "," << c;
+      ASSERT_EQ(shown.character, static_cast<char>(cell.character))
+          << when << " at " << r << "," << c;
       ASSERT_EQ(shown.background, kBackgroundSgr[cell.attribute.Background()])
           << when << " at " << r << "," << c;
       if (cell.character != ' ') {
@@ -384,7 +404,8 @@ TEST(EscapeWriter, ModelTerminalShowsTheGridAfterRandomChanges) {
     ScreenPosition at{1, 1};
     for (int step = 0; step < 4000; ++step) {
       const int choice = static_cast<int>(random() % 100);
-      const Attribute attribute{static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 256 : 0x1F)};
+      const Attribute attribute{
+          static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 256 : 0x1F)};
       if (choice < 2) {
         writer.ScrollTextWindow(attribute);
       } else if (choice < 3) {

@@ -62,16 +62,29 @@ TEST(KeyDecoder, EnterAndBackspaceWhicheverByteIsSent) {
 TEST(KeyDecoder, CursorAndEditingKeysInEachMode) {
   ExpectCases({
       // Normal cursor mode (xterm, tmux, the Linux console).
-      {"\033[A", {Ext(72)}}, {"\033[B", {Ext(80)}}, {"\033[C", {Ext(77)}},
-      {"\033[D", {Ext(75)}}, {"\033[H", {Ext(71)}}, {"\033[F", {Ext(79)}},
+      {"\033[A", {Ext(72)}},
+      {"\033[B", {Ext(80)}},
+      {"\033[C", {Ext(77)}},
+      {"\033[D", {Ext(75)}},
+      {"\033[H", {Ext(71)}},
+      {"\033[F", {Ext(79)}},
       // Application cursor mode.
-      {"\033OA", {Ext(72)}}, {"\033OB", {Ext(80)}}, {"\033OC", {Ext(77)}},
-      {"\033OD", {Ext(75)}}, {"\033OH", {Ext(71)}}, {"\033OF", {Ext(79)}},
+      {"\033OA", {Ext(72)}},
+      {"\033OB", {Ext(80)}},
+      {"\033OC", {Ext(77)}},
+      {"\033OD", {Ext(75)}},
+      {"\033OH", {Ext(71)}},
+      {"\033OF", {Ext(79)}},
       // VT220 editing keypad: tmux, screen and the console use 1 and 4,
       // rxvt 7 and 8 for Home and End.
-      {"\033[1~", {Ext(71)}}, {"\033[7~", {Ext(71)}}, {"\033[4~", {Ext(79)}},
-      {"\033[8~", {Ext(79)}}, {"\033[2~", {Ext(82)}}, {"\033[3~", {Ext(83)}},
-      {"\033[5~", {Ext(73)}}, {"\033[6~", {Ext(81)}},
+      {"\033[1~", {Ext(71)}},
+      {"\033[7~", {Ext(71)}},
+      {"\033[4~", {Ext(79)}},
+      {"\033[8~", {Ext(79)}},
+      {"\033[2~", {Ext(82)}},
+      {"\033[3~", {Ext(83)}},
+      {"\033[5~", {Ext(73)}},
+      {"\033[6~", {Ext(81)}},
       {"\033[Z", {Ext(15)}},  // Shift+Tab
       {"1\033[B2", {"1", Ext(80), "2"}},
       {"\033[A\033[A\033OB", {Ext(72), Ext(72), Ext(80)}},
@@ -79,7 +92,10 @@ TEST(KeyDecoder, CursorAndEditingKeysInEachMode) {
 }
 
 TEST(KeyDecoder, FunctionKeysAcrossTerminals) {
-  struct Key { int scan; std::vector<std::string_view> forms; };
+  struct Key {
+    int scan;
+    std::vector<std::string_view> forms;
+  };
   const Key keys[] = {
       // SS3 (xterm, tmux), VT220 tilde (rxvt), the Linux console's [[.
       {59, {"\033OP", "\033[11~", "\033[[A"}},
@@ -87,9 +103,13 @@ TEST(KeyDecoder, FunctionKeysAcrossTerminals) {
       {61, {"\033OR", "\033[13~", "\033[[C"}},
       {62, {"\033OS", "\033[14~", "\033[[D"}},
       {63, {"\033[15~", "\033[[E"}},
-      {64, {"\033[17~"}}, {65, {"\033[18~"}}, {66, {"\033[19~"}},
-      {67, {"\033[20~"}}, {68, {"\033[21~"}},
-      {133, {"\033[23~"}}, {134, {"\033[24~"}},
+      {64, {"\033[17~"}},
+      {65, {"\033[18~"}},
+      {66, {"\033[19~"}},
+      {67, {"\033[20~"}},
+      {68, {"\033[21~"}},
+      {133, {"\033[23~"}},
+      {134, {"\033[24~"}},
   };
   for (const Key& key : keys) {
     for (std::string_view form : key.forms) {
@@ -101,21 +121,21 @@ TEST(KeyDecoder, FunctionKeysAcrossTerminals) {
 
 TEST(KeyDecoder, ModifiersLeaveTheKeyAsItIs) {
   ExpectCases({
-      {"\033[1;5A", {Ext(72)}},      // xterm Ctrl+Up
-      {"\033[1;2H", {Ext(71)}},      // Shift+Home
-      {"\033[1;2P", {Ext(59)}},      // Shift+F1
-      {"\033[1;8S", {Ext(62)}},      // Ctrl+Alt+Shift+F4
-      {"\033[15;5~", {Ext(63)}},     // Ctrl+F5
-      {"\033[24;2~", {Ext(134)}},    // Shift+F12
-      {"\033[3;3~", {Ext(83)}},      // Alt+Delete
-      {"\033[1;5:1A", {Ext(72)}},    // with an event type after a colon
-      {"\033O2P", {Ext(59)}},        // older xterm: the modifier in SS3
-      {"\033[a", {Ext(72)}},         // rxvt Shift+Up
-      {"\033Od", {Ext(75)}},         // rxvt Ctrl+Left
-      {"\033[3^", {Ext(83)}},        // rxvt Ctrl+Delete
-      {"\033[2$", {Ext(82)}},        // rxvt Shift+Insert
-      {"\033[5@", {Ext(73)}},        // rxvt Ctrl+Shift+Page Up
-      {"\033\033[A", {Ext(72)}},     // Alt as an extra ESC
+      {"\033[1;5A", {Ext(72)}},    // xterm Ctrl+Up
+      {"\033[1;2H", {Ext(71)}},    // Shift+Home
+      {"\033[1;2P", {Ext(59)}},    // Shift+F1
+      {"\033[1;8S", {Ext(62)}},    // Ctrl+Alt+Shift+F4
+      {"\033[15;5~", {Ext(63)}},   // Ctrl+F5
+      {"\033[24;2~", {Ext(134)}},  // Shift+F12
+      {"\033[3;3~", {Ext(83)}},    // Alt+Delete
+      {"\033[1;5:1A", {Ext(72)}},  // with an event type after a colon
+      {"\033O2P", {Ext(59)}},      // older xterm: the modifier in SS3
+      {"\033[a", {Ext(72)}},       // rxvt Shift+Up
+      {"\033Od", {Ext(75)}},       // rxvt Ctrl+Left
+      {"\033[3^", {Ext(83)}},      // rxvt Ctrl+Delete
+      {"\033[2$", {Ext(82)}},      // rxvt Shift+Insert
+      {"\033[5@", {Ext(73)}},      // rxvt Ctrl+Shift+Page Up
+      {"\033\033[A", {Ext(72)}},   // Alt as an extra ESC
       {"\033\033OP", {Ext(59)}},
       {"\033\033[15~", {Ext(63)}},
   });
@@ -132,17 +152,26 @@ TEST(KeyDecoder, KeypadInApplicationModeGivesItsCharacters) {
 
 TEST(KeyDecoder, UnknownOrCutOffSequenceIsOneKeyWithoutCharacter) {
   ExpectCases({
-      {"\033[E", {kU}}, {"\033[G", {kU}}, {"\033OE", {kU}},  // keypad 5
+      {"\033[E", {kU}},
+      {"\033[G", {kU}},
+      {"\033OE", {kU}},  // keypad 5
       {"\033[1;5E", {kU}},
-      {"\033[99~", {kU}}, {"\033[~", {kU}}, {"\033[16~", {kU}}, {"\033[x", {kU}},
-      {"\033[12;40R", {kU}},       // a cursor position report, not Shift+F3
-      {"\033[?1;2c", {kU}},        // a device attributes reply
-      {"\033[<0;3;4M", {kU}},      // a mouse report
-      {"\033[1 q", {kU}},          // an intermediate byte
-      {"\033[[F", {kU}}, {"\033[[1", {kU}},
+      {"\033[99~", {kU}},
+      {"\033[~", {kU}},
+      {"\033[16~", {kU}},
+      {"\033[x", {kU}},
+      {"\033[12;40R", {kU}},   // a cursor position report, not Shift+F3
+      {"\033[?1;2c", {kU}},    // a device attributes reply
+      {"\033[<0;3;4M", {kU}},  // a mouse report
+      {"\033[1 q", {kU}},      // an intermediate byte
+      {"\033[[F", {kU}},
+      {"\033[[1", {kU}},
       {"\033[99999999999~", {kU}},
       // Cut off at the quiet moment.
-      {"\033[1", {kU}}, {"\033[1;5", {kU}}, {"\033O5", {kU}}, {"\033[[", {kU}},
+      {"\033[1", {kU}},
+      {"\033[1;5", {kU}},
+      {"\033O5", {kU}},
+      {"\033[[", {kU}},
       {"\033\033[", {kU}},
       // Cut off by a byte that cannot continue it; that byte starts afresh.
       {"\033[1\r", {kU, "\r"}},
@@ -180,18 +209,32 @@ TEST(KeyDecoder, LoneEscapeAltAndEscapeEscape) {
       {"\033\033", {Ext(kAltEscapeKey)}},
       {"\033\033\033", {Ext(kAltEscapeKey), "\x1b"}},
       {"\033\033x", {Ext(kAltEscapeKey), "x"}},
-      {"\0331", {Ext(120)}}, {"\0339", {Ext(128)}}, {"\0330", {Ext(129)}},
-      {"\033-", {Ext(130)}}, {"\033=", {Ext(131)}},
-      {"\033[", {Ext(26)}}, {"\033]", {Ext(27)}}, {"\033;", {Ext(39)}},
-      {"\033'", {Ext(40)}}, {"\033`", {Ext(41)}}, {"\033\\", {Ext(43)}},
-      {"\033,", {Ext(51)}}, {"\033.", {Ext(52)}}, {"\033/", {Ext(53)}},
-      {"\033\x7f", {Ext(14)}}, {"\033\b", {Ext(14)}},  // Alt+Backspace
-      {"\033\r", {Ext(28)}}, {"\033\t", {Ext(165)}},
-      {"\033O", {Ext(24)}}, {"\033P", {Ext(25)}},      // Alt+Shift+O and P, alone
-      {"\033!", {kU}}, {"\033\x01", {kU}}, {"\033 ", {kU}},
+      {"\0331", {Ext(120)}},
+      {"\0339", {Ext(128)}},
+      {"\0330", {Ext(129)}},
+      {"\033-", {Ext(130)}},
+      {"\033=", {Ext(131)}},
+      {"\033[", {Ext(26)}},
+      {"\033]", {Ext(27)}},
+      {"\033;", {Ext(39)}},
+      {"\033'", {Ext(40)}},
+      {"\033`", {Ext(41)}},
+      {"\033\\", {Ext(43)}},
+      {"\033,", {Ext(51)}},
+      {"\033.", {Ext(52)}},
+      {"\033/", {Ext(53)}},
+      {"\033\x7f", {Ext(14)}},
+      {"\033\b", {Ext(14)}},  // Alt+Backspace
+      {"\033\r", {Ext(28)}},
+      {"\033\t", {Ext(165)}},
+      {"\033O", {Ext(24)}},
+      {"\033P", {Ext(25)}},  // Alt+Shift+O and P, alone
+      {"\033!", {kU}},
+      {"\033\x01", {kU}},
+      {"\033 ", {kU}},
       {"\033\0"sv, {kU}},
-      {"\033\xc3\xa9", {kU}},             // Alt with a character is one key
-      {"\033\x80", {"\x1b", kU}},         // not with a broken byte
+      {"\033\xc3\xa9", {kU}},      // Alt with a character is one key
+      {"\033\x80", {"\x1b", kU}},  // not with a broken byte
       {"\033a7", {Ext(30), "7"}},
   });
   // Escape pressed twice, or with keys after a pause, stays Escape.
@@ -213,15 +256,19 @@ TEST(KeyDecoder, AltWithLettersGivesThePcScanCodes) {
 
 TEST(KeyDecoder, ValidUtf8) {
   ExpectCases({
-      {"\xc3\xa9", {"\xe9"}},                          // é
-      {"\xc2\x80", {"\x80"}}, {"\xc3\xbf", {"\xff"}},  // the ends of the byte range
+      {"\xc3\xa9", {"\xe9"}},  // é
+      {"\xc2\x80", {"\x80"}},
+      {"\xc3\xbf", {"\xff"}},  // the ends of the byte range
       {"\xc2\xa0x", {"\xa0", "x"}},
-      {"\xc4\x80", {kU}},                              // U+0100, past a byte
-      {"\xe2\x82\xac", {kU}},                          // €
-      {"\xef\xbf\xbf", {kU}}, {"\xe0\xa0\x80", {kU}},  // the ends of three bytes
-      {"\xf0\x9f\x98\x80", {kU}},                      // an emoji
-      {"\xf4\x8f\xbf\xbf", {kU}},                      // U+10FFFF
-      {"a\xc3\xa9\xe2\x82\xac" "b", {"a", "\xe9", kU, "b"}},
+      {"\xc4\x80", {kU}},      // U+0100, past a byte
+      {"\xe2\x82\xac", {kU}},  // €
+      {"\xef\xbf\xbf", {kU}},
+      {"\xe0\xa0\x80", {kU}},      // the ends of three bytes
+      {"\xf0\x9f\x98\x80", {kU}},  // an emoji
+      {"\xf4\x8f\xbf\xbf", {kU}},  // U+10FFFF
+      {"a\xc3\xa9\xe2\x82\xac"
+       "b",
+       {"a", "\xe9", kU, "b"}},
   });
 }
 
@@ -229,14 +276,28 @@ TEST(KeyDecoder, InvalidUtf8IsOneKeyPerMaximalPiece) {
   // Unicode's examples of U+FFFD for maximal subparts: each replacement
   // character there is one kU here, and nothing valid is lost.
   ExpectCases({
-      {"a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d",
+      {"a\xF1\x80\x80\xE1\x80\xC2"
+       "b\x80"
+       "c\x80\xBF"
+       "d",
        {"a", kU, kU, kU, "b", kU, "c", kU, kU, "d"}},
-      {"\xC0\xAF\xE0\x80\xBF\xF0\x81\x82" "A", {kU, kU, kU, kU, kU, kU, kU, kU, "A"}},
-      {"\xED\xA0\x80\xED\xBF\xBF\xED\xAF" "A", {kU, kU, kU, kU, kU, kU, kU, kU, "A"}},
-      {"\xF4\x91\x92\x93\xFF" "A\x80\xBF" "B", {kU, kU, kU, kU, kU, "A", kU, kU, "B"}},
-      {"\xE1\x80\xE2\xF0\x91\x92\xF1\xBF" "A", {kU, kU, kU, kU, "A"}},
+      {"\xC0\xAF\xE0\x80\xBF\xF0\x81\x82"
+       "A",
+       {kU, kU, kU, kU, kU, kU, kU, kU, "A"}},
+      {"\xED\xA0\x80\xED\xBF\xBF\xED\xAF"
+       "A",
+       {kU, kU, kU, kU, kU, kU, kU, kU, "A"}},
+      {"\xF4\x91\x92\x93\xFF"
+       "A\x80\xBF"
+       "B",
+       {kU, kU, kU, kU, kU, "A", kU, kU, "B"}},
+      {"\xE1\x80\xE2\xF0\x91\x92\xF1\xBF"
+       "A",
+       {kU, kU, kU, kU, "A"}},
       // Truncated at the quiet moment.
-      {"\xe2\x82", {kU}}, {"\xf0\x9f\x98", {kU}}, {"a\xc3", {"a", kU}},
+      {"\xe2\x82", {kU}},
+      {"\xf0\x9f\x98", {kU}},
+      {"a\xc3", {"a", kU}},
       {"\xc3\033[A", {kU, Ext(72)}},
       {"\xc3\r\n", {kU, "\r"}},
   });
@@ -256,7 +317,8 @@ TEST(KeyDecoder, PasteAndTerminalStrings) {
       {"\033_x\033\\\033^y\033\\\033Xz\033\\", {}},
       // A string cut off is one key, and what cut it counts.
       {"\033]abc\033[A", {kU, Ext(72)}},
-      {"\033]abc", {kU}}, {"\033]abc\033", {kU}},
+      {"\033]abc", {kU}},
+      {"\033]abc\033", {kU}},
   });
   std::string long_title = "\033]2;" + std::string(1000, 'x') + "\a";
   EXPECT_EQ(Decode({long_title + "5"}), std::vector<KeyResult>{"5"});
@@ -264,18 +326,28 @@ TEST(KeyDecoder, PasteAndTerminalStrings) {
 
 TEST(KeyDecoder, ControlKeysAreOrdinaryBytes) {
   ExpectCases({
-      {"\x03", {"\x03"}}, {"\x1a", {"\x1a"}}, {"\x13", {"\x13"}},  // Ctrl+C Z S
-      {"\x11", {"\x11"}}, {"\x16", {"\x16"}}, {"\t", {"\t"}},      // Ctrl+Q V, Tab
-      {"\0"sv, {Ext(kNulKey)}}, {"\0\0"sv, {Ext(kNulKey), Ext(kNulKey)}},
+      {"\x03", {"\x03"}},
+      {"\x1a", {"\x1a"}},
+      {"\x13", {"\x13"}},  // Ctrl+C Z S
+      {"\x11", {"\x11"}},
+      {"\x16", {"\x16"}},
+      {"\t", {"\t"}},  // Ctrl+Q V, Tab
+      {"\0"sv, {Ext(kNulKey)}},
+      {"\0\0"sv, {Ext(kNulKey), Ext(kNulKey)}},
   });
   // Every byte on its own is exactly one key of its expected kind.
   for (int b = 0; b < 256; ++b) {
     KeyResult expected;
-    if (b == 0) expected = Ext(kNulKey);
-    else if (b == '\r' || b == '\n') expected = "\r";
-    else if (b == '\b' || b == 0x7f) expected = "\b";
-    else if (b < 0x80) expected = KeyResult(1, static_cast<char>(b));  // ESC too, alone
-    else expected = kU;
+    if (b == 0)
+      expected = Ext(kNulKey);
+    else if (b == '\r' || b == '\n')
+      expected = "\r";
+    else if (b == '\b' || b == 0x7f)
+      expected = "\b";
+    else if (b < 0x80)
+      expected = KeyResult(1, static_cast<char>(b));  // ESC too, alone
+    else
+      expected = kU;
     EXPECT_EQ(Decode({std::string(1, static_cast<char>(b))}), std::vector<KeyResult>{expected})
         << b;
   }
@@ -287,8 +359,9 @@ bool IsKeyResult(const KeyResult& key) {
 
 TEST(KeyDecoder, RandomBytesGiveValidKeysAndNeverHoldMuch) {
   // Bytes that start, continue and end sequences, weighted to meet each other.
-  const std::string alphabet = "\033\033\033[[O]P\\~;;1234567ABDPZa~$^\a\r\n\x7f\0"s
-                               "\x80\xbf\xc3\xe2\xf0\xf4\xed\xff";
+  const std::string alphabet =
+      "\033\033\033[[O]P\\~;;1234567ABDPZa~$^\a\r\n\x7f\0"s
+      "\x80\xbf\xc3\xe2\xf0\xf4\xed\xff";
   std::mt19937 random(20240607);
   for (int stream = 0; stream < 3000; ++stream) {
     KeyDecoder decoder;
@@ -320,17 +393,35 @@ TEST(KeyDecoder, RandomBytesGiveValidKeysAndNeverHoldMuch) {
 
 TEST(KeyDecoder, KeysInARowDecodeAsEachDoesAlone) {
   // Pieces that end themselves, or (quiet) need the line to go quiet after.
-  struct Piece { std::string_view bytes; KeyResult key; bool quiet; };
+  struct Piece {
+    std::string_view bytes;
+    KeyResult key;
+    bool quiet;
+  };
   const Piece pieces[] = {
-      {"7", "7", false},          {"\r", "\r", true},         {"\n", "\r", false},
-      {"\x7f", "\b", false},      {"\0"sv, Ext(kNulKey), false},
-      {"\033", "\x1b", true},     {"\033\033", Ext(1), true}, {"\033x", Ext(45), false},
-      {"\033[", Ext(26), true},   {"\033[A", Ext(72), false}, {"\033OB", Ext(80), false},
-      {"\033[1;5C", Ext(77), false}, {"\033[21~", Ext(68), false},
-      {"\033[[E", Ext(63), false},   {"\033\033[D", Ext(75), false},
-      {"\033[E", kU, false},      {"\033[1;", kU, true},      {"\033]0;t\a", "", false},
-      {"\xc3\xa9", "\xe9", false}, {"\xe2\x82\xac", kU, false}, {"\x80", kU, false},
-      {"\xe2\x82", kU, true},     {"\033Op", "0", false},
+      {"7", "7", false},
+      {"\r", "\r", true},
+      {"\n", "\r", false},
+      {"\x7f", "\b", false},
+      {"\0"sv, Ext(kNulKey), false},
+      {"\033", "\x1b", true},
+      {"\033\033", Ext(1), true},
+      {"\033x", Ext(45), false},
+      {"\033[", Ext(26), true},
+      {"\033[A", Ext(72), false},
+      {"\033OB", Ext(80), false},
+      {"\033[1;5C", Ext(77), false},
+      {"\033[21~", Ext(68), false},
+      {"\033[[E", Ext(63), false},
+      {"\033\033[D", Ext(75), false},
+      {"\033[E", kU, false},
+      {"\033[1;", kU, true},
+      {"\033]0;t\a", "", false},
+      {"\xc3\xa9", "\xe9", false},
+      {"\xe2\x82\xac", kU, false},
+      {"\x80", kU, false},
+      {"\xe2\x82", kU, true},
+      {"\033Op", "0", false},
   };
   std::mt19937 random(7);
   for (int stream = 0; stream < 2000; ++stream) {

@@ -177,8 +177,10 @@ std::string ExpectedText(float x) {
   // The smallest k with 2^b x 10^k >= 2^24, both sides scaled by 2^200.
   auto reaches = [&](int k) {
     BigNat lhs = BigNat(1) << (b + 200), rhs = BigNat(1) << 224;
-    if (k >= 0) lhs = lhs * BigNat::Pow10(k);
-    else rhs = rhs * BigNat::Pow10(-k);
+    if (k >= 0)
+      lhs = lhs * BigNat::Pow10(k);
+    else
+      rhs = rhs * BigNat::Pow10(-k);
     return lhs >= rhs;
   };
   int k = (24 - b) * 3 / 10 - 2;  // below the answer: log10(2) > 0.3
@@ -187,8 +189,10 @@ std::string ExpectedText(float x) {
 
   // N = num / den rounded to nearest, ties to even.
   BigNat num = BigNat(m) << std::max(e, 0), den = BigNat(1) << std::max(-e, 0);
-  if (k >= 0) num = num * BigNat::Pow10(k);
-  else den = den * BigNat::Pow10(-k);
+  if (k >= 0)
+    num = num * BigNat::Pow10(k);
+  else
+    den = den * BigNat::Pow10(-k);
   std::uint64_t lo = 0, hi = std::uint64_t{1} << 40;  // lo x den <= num < hi x den
   while (hi - lo > 1) {
     const std::uint64_t mid = (lo + hi) / 2;
@@ -267,25 +271,41 @@ std::string Decimal(std::uint64_t n) { return BigNat(n).ToDecimal(); }
 // SingleToText
 
 TEST(NumberText, PrintItemsOfTheValuesShown) {
-  struct Case { float x; const char* item; };
+  struct Case {
+    float x;
+    const char* item;
+  };
   const Case cases[] = {
-      {0, " 0 "}, {45, " 45 "}, {770, " 770 "}, {1130, " 1130 "}, {1523, " 1523 "},
-      {2100, " 2100 "}, {2110, " 2110 "}, {3500, " 3500 "},
+      {0, " 0 "},
+      {45, " 45 "},
+      {770, " 770 "},
+      {1130, " 1130 "},
+      {1523, " 1523 "},
+      {2100, " 2100 "},
+      {2110, " 2110 "},
+      {3500, " 3500 "},
       {9999999, " 9999999 "},
-      {10000000, " 1E+07 "}, {10000001, " 1E+07 "},  // both print alike
+      {10000000, " 1E+07 "},
+      {10000001, " 1E+07 "},  // both print alike
       {12345678, " 1.234568E+07 "},
       {123456792, " 1.234568E+08 "},  // 123456789 as held
       {12345665, " 1.234567E+07 "},   // a dropped 5 rounds up
       {16777216, " 1.677722E+07 "},   // 16777217 as held
-      {0.5f, " .5 "}, {-0.5f, "-.5 "}, {1.5f, " 1.5 "}, {1.0f / 3, " .3333333 "},
-      {0.00000123f, " 1.23E-06 "}, {-1234, "-1234 "},
+      {0.5f, " .5 "},
+      {-0.5f, "-.5 "},
+      {1.5f, " 1.5 "},
+      {1.0f / 3, " .3333333 "},
+      {0.00000123f, " 1.23E-06 "},
+      {-1234, "-1234 "},
       {0x1.fffffep126f, " 1.701412E+38 "},  // the largest Single
       {0x1p-128f, " 2.938736E-39 "},        // the smallest
-      {86.184394836f, " 86.1844 "},  // N = 86,184,395, then 7 digits: two roundings
-      {0x1.fffffep-1f, " .9999999 "},  // just below 1
-      {0x1.fffffep-2f, " .5 "},        // just below 0.5
-      {0.0000001f, " .0000001 "}, {0.00000001f, " 1E-08 "},
-      {1e38f, " 1E+38 "}, {-1e-30f, "-1E-30 "},
+      {86.184394836f, " 86.1844 "},         // N = 86,184,395, then 7 digits: two roundings
+      {0x1.fffffep-1f, " .9999999 "},       // just below 1
+      {0x1.fffffep-2f, " .5 "},             // just below 0.5
+      {0.0000001f, " .0000001 "},
+      {0.00000001f, " 1E-08 "},
+      {1e38f, " 1E+38 "},
+      {-1e-30f, "-1E-30 "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NumberPrintItem(S(c.x)), c.item) << c.x;
@@ -355,13 +375,23 @@ TEST(NumberText, WholeNumbersReadBackExactly) {
 // DigitsToSingle
 
 TEST(NumberText, DigitTextsOfTheExamples) {
-  struct Case { const char* text; float value; };
+  struct Case {
+    const char* text;
+    float value;
+  };
   const Case cases[] = {
-      {"", 0}, {"000", 0}, {"0045", 45}, {"2110", 2110}, {"770", 770},
-      {"16777216", 16777216}, {"16777217", 16777216},  // a tie, to even
-      {"16777219", 16777220}, {"123456789", 123456792},
+      {"", 0},
+      {"000", 0},
+      {"0045", 45},
+      {"2110", 2110},
+      {"770", 770},
+      {"16777216", 16777216},
+      {"16777217", 16777216},  // a tie, to even
+      {"16777219", 16777220},
+      {"123456789", 123456792},
       {"1152921573326323713", 0x1p60f},  // 2^60 + 2^36 + 1: two roundings give 2^60
-      {"9999999", 9999999}, {"10000001", 10000001},
+      {"9999999", 9999999},
+      {"10000001", 10000001},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DigitsToSingle(c.text), S(c.value)) << c.text;
@@ -441,30 +471,55 @@ TEST(NumberText, ShortDigitTextsGiveTheNearestSingle) {
 // Other characters
 
 TEST(NumberText, SignsPointsExponentsAndBlanks) {
-  struct Case { const char* text; float value; };
+  struct Case {
+    const char* text;
+    float value;
+  };
   const Case cases[] = {
       {" 1 2\t3\n4 ", 1234},  // blanks, tabs and line feeds are skipped anywhere
-      {"+5", 5}, {"-5", -5}, {" - 5", -5}, {"-0", 0}, {"-", 0}, {"+", 0},
-      {"1.5", 1.5f}, {".5", 0.5f}, {"0.5", 0.5f}, {"-.5", -0.5f}, {"5.", 5},
-      {"1.2.3", 1.2f},        // a second point ends the number
-      {"12a34", 12}, {"abc", 0}, {"1-2", 1}, {"1+2", 1},
-      {"1.5E1", 15}, {"15D-1", 1.5f}, {"1E+38", 1e38f}, {"1 E 2", 100}, {"2E", 2},
-      {"1e5", 1},             // only "E" and "D" begin an exponent
-      {"0E99999", 0}, {"0.000E-99999", 0},
-      {"0.1", 0.1f}, {"3.00025", 3.00025f}, {"15.70795", 15.70795f},
-      {"0.0005", 0.0005f}, {"1.25025", 1.25025f},
+      {"+5", 5},
+      {"-5", -5},
+      {" - 5", -5},
+      {"-0", 0},
+      {"-", 0},
+      {"+", 0},
+      {"1.5", 1.5f},
+      {".5", 0.5f},
+      {"0.5", 0.5f},
+      {"-.5", -0.5f},
+      {"5.", 5},
+      {"1.2.3", 1.2f},  // a second point ends the number
+      {"12a34", 12},
+      {"abc", 0},
+      {"1-2", 1},
+      {"1+2", 1},
+      {"1.5E1", 15},
+      {"15D-1", 1.5f},
+      {"1E+38", 1e38f},
+      {"1 E 2", 100},
+      {"2E", 2},
+      {"1e5", 1},  // only "E" and "D" begin an exponent
+      {"0E99999", 0},
+      {"0.000E-99999", 0},
+      {"0.1", 0.1f},
+      {"3.00025", 3.00025f},
+      {"15.70795", 15.70795f},
+      {"0.0005", 0.0005f},
+      {"1.25025", 1.25025f},
       {"12345678901234567890123", 1.2345678901234567890123e22f},
       {"1234567890123456789012.345", 1.234567890123456789012345e21f},
-      {"1E-39", 0},            // below 2^-128
-      {"3E-39", 3e-39f},       // between 2^-128 and 2^-126, as binary32 holds it
-      {"1E-38", 1e-38f}, {"1.1754944E-38", 0x1p-126f},
+      {"1E-39", 0},       // below 2^-128
+      {"3E-39", 3e-39f},  // between 2^-128 and 2^-126, as binary32 holds it
+      {"1E-38", 1e-38f},
+      {"1.1754944E-38", 0x1p-126f},
       {".00000000000000000000000000000000000000000000000000000000000000001E+60", 1e-5f},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DigitsToSingle(c.text), S(c.value)) << c.text;
     EXPECT_EQ(DigitsToSingle(c.text).Bits(), S(c.value).Bits()) << c.text;  // no minus zero
   }
-  for (const char* t : {"1E39", "2E38", "-2E38", "1E+999999999999", "0.1E40", "17014118346046923E22"}) {
+  for (const char* t :
+       {"1E39", "2E38", "-2E38", "1E+999999999999", "0.1E40", "17014118346046923E22"}) {
     EXPECT_EQ(CheckedDigitsToSingle(t), std::nullopt) << t;
   }
 }

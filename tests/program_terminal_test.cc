@@ -112,8 +112,8 @@ TEST(ProgramInATerminal, ARefusedKeyRingsTheBellAtOnce) {
   session.SendLiteral(" ");
   ASSERT_TRUE(session.WaitForText("Enter tape type"));
   session.SendLiteral("x");
-  EXPECT_TRUE(TmuxSession::WaitUntil(
-      [&] { return session.Output().find('\a') != std::string::npos; }));
+  EXPECT_TRUE(
+      TmuxSession::WaitUntil([&] { return session.Output().find('\a') != std::string::npos; }));
 }
 
 }  // namespace

@@ -112,10 +112,10 @@ TEST(Program, WorkedExampleT60AtSp) {
   const std::string result = Pad(15, "Counter Value of ") + " 2110  is  60 " +
                              " minutes into the tape" + std::string(10, ' ');
   ASSERT_EQ(result.size(), 78u);
-  ExpectScreen(host,
-               ConversionScreen("    Tape Type is T-60   Tape Speed is SP    1st Hour Counter is  2110 ")
-                   .Put(12, 1, Pad(15, "Enter counter "))
-                   .Put(22, 1, result));
+  ExpectScreen(host, ConversionScreen(
+                         "    Tape Type is T-60   Tape Speed is SP    1st Hour Counter is  2110 ")
+                         .Put(12, 1, Pad(15, "Enter counter "))
+                         .Put(22, 1, result));
   // The indicator was on the screen, alone on its row, before the result.
   const std::string working = Pad(32, "W O R K I N G") + std::string(35, ' ');
   EXPECT_NE(std::find(rows22.begin(), rows22.end(), working), rows22.end());
@@ -124,10 +124,12 @@ TEST(Program, WorkedExampleT60AtSp) {
 TEST(Program, CalibratedRunT120AtEp) {
   HeadlessHost host;
   EXPECT_EQ(RunWith(host, " 120\r4\r700\r700\r350\r"), kHungUp);
-  const std::string row6 = "    Tape Type is T-120   Tape Speed is EP or LP    1st Hour Counter is  700 ";
-  ExpectScreen(host, ConversionScreen(row6)
-                         .Put(12, 1, Pad(15, "Enter counter "))
-                         .Put(22, 1, Pad(15, "Counter Value of  350  is  26  minutes into the tape")));
+  const std::string row6 =
+      "    Tape Type is T-120   Tape Speed is EP or LP    1st Hour Counter is  700 ";
+  ExpectScreen(host,
+               ConversionScreen(row6)
+                   .Put(12, 1, Pad(15, "Enter counter "))
+                   .Put(22, 1, Pad(15, "Counter Value of  350  is  26  minutes into the tape")));
 }
 
 TEST(Program, TapeTypeErrorsAndTheRefusedT180) {
@@ -212,7 +214,8 @@ TEST(Program, LongResultLineWrapsItsLastItem) {
 TEST(Program, ZeroEndsOnABlackScreen) {
   for (std::string_view zero : {"0", "00", ""}) {
     HeadlessHost host;
-    const ProgramEnd end = RunWith(host, std::string(kToT60SpDefault) + "2110\r" + std::string(zero) + "\r");
+    const ProgramEnd end =
+        RunWith(host, std::string(kToT60SpDefault) + "2110\r" + std::string(zero) + "\r");
     EXPECT_EQ(end, (ProgramEnd{.kind = ProgramEnd::kNormal, .exit_status = 0})) << zero;
     ExpectScreen(host, Expected());
     for (int row = 1; row <= kRows; ++row) {

@@ -113,7 +113,8 @@ TEST_P(SignalsInATerminal, EndAtOnceOrActAsTheBreakKey) {
     Deliver(session, pid, c.sent);
     if (c.moment == Moment::kConversion) {
       // Still computing, and the result not yet shown: the signal met the computation.
-      const bool during = computing_before && TmuxSession::Computes(pid) && !Shows(session, kLongResult);
+      const bool during =
+          computing_before && TmuxSession::Computes(pid) && !Shows(session, kLongResult);
       if (!during && attempt < 3) continue;
       ASSERT_TRUE(during) << "the conversion ended before the signal could meet it";
     }

@@ -93,9 +93,12 @@ TEST(Single, CompareByValue) {
 }
 
 TEST(Single, ToWholeNumberRoundsHalvesAwayFromZero) {
-  struct Case { float x; int whole; };
+  struct Case {
+    float x;
+    int whole;
+  };
   const Case cases[] = {
-      {0.49f, 0}, {0.5f, 1}, {1.5f, 2}, {2.5f, 3}, {2.49f, 2},
+      {0.49f, 0},  {0.5f, 1},   {1.5f, 2},   {2.5f, 3},          {2.49f, 2},
       {-0.5f, -1}, {-2.5f, -3}, {-0.49f, 0}, {32767.49f, 32767}, {-32768.49f, -32768},
   };
   for (const Case& c : cases) EXPECT_EQ(ToWholeNumber(S(c.x)), c.whole) << c.x;
@@ -105,10 +108,13 @@ TEST(Single, ToWholeNumberRoundsHalvesAwayFromZero) {
 }
 
 TEST(Single, WholePartRoundsDown) {
-  struct Case { float x; float whole; };
+  struct Case {
+    float x;
+    float whole;
+  };
   const Case cases[] = {
-      {0.5f, 0}, {1.5f, 1}, {59.5f, 59}, {60, 60}, {0x1p23f - 0.5f, 0x1p23f - 1},
-      {1e10f, 1e10f}, {-0.25f, -1}, {-1, -1}, {-1.5f, -2}, {-2.5f, -3},
+      {0.5f, 0},      {1.5f, 1},    {59.5f, 59}, {60, 60},    {0x1p23f - 0.5f, 0x1p23f - 1},
+      {1e10f, 1e10f}, {-0.25f, -1}, {-1, -1},    {-1.5f, -2}, {-2.5f, -3},
   };
   for (const Case& c : cases) EXPECT_EQ(WholePart(S(c.x)), S(c.whole)) << c.x;
 }

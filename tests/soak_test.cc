@@ -61,8 +61,9 @@ std::string Program() { return TmuxSession::Quote(QUILLMERE_PROGRAM); }
 
 // Texts no run may ever show: the fatal errors, the break's end, a sanitizer's report.
 constexpr std::string_view kNeverShown[] = {
-    "Illegal function call", "Overflow", "Division by zero", "Out of string space",
-    " at address ", "*Break*", "AddressSanitizer", "runtime error", "LeakSanitizer",
+    "Illegal function call", "Overflow",      "Division by zero",
+    "Out of string space",   " at address ",  "*Break*",
+    "AddressSanitizer",      "runtime error", "LeakSanitizer",
 };
 
 enum class Prompt { kTitle, kTapeType, kSpeed, kHourCounter, kCounter, kUnknown };
@@ -138,7 +139,10 @@ struct Example {
 };
 const std::vector<Example>& Examples() {
   static const std::vector<Example> examples = {
-      {"T-60", "SP", "2110", {{2110, 60}, {1, 0}, {10, 0}, {11, 0}, {100, 2}, {500, 13}, {999, 26}}},
+      {"T-60",
+       "SP",
+       "2110",
+       {{2110, 60}, {1, 0}, {10, 0}, {11, 0}, {100, 2}, {500, 13}, {999, 26}}},
       {"T-60", "EP or LP", "1130", {{1130, 60}}},
       {"T-60", "SLP", "770", {{770, 59}, {250, 19}}},
       {"T-120", "SP", "3500", {{3500, 60}, {999, 12}}},
@@ -192,7 +196,7 @@ struct Burst {
   std::string bytes;              // raw bytes
   std::string later;              // more bytes after `pause`
   std::chrono::milliseconds pause{0};
-  int signal = 0;  // or a signal to the program
+  int signal = 0;         // or a signal to the program
   bool definite = false;  // empties the field and ends with Enter
   // For bursts whose outcome is known: the prompt after it, and a text that
   // a row must then contain.
@@ -337,7 +341,8 @@ class Soak {
     const std::size_t sent =
         clear.size() + burst.keys.size() + burst.bytes.size() + burst.later.size();
     const auto tones = 60ms * static_cast<int>(sent + 4);
-    ASSERT_TRUE(AnsweredSince(mark, sent, 5s + tones)) << "the program no longer answers" << Trail();
+    ASSERT_TRUE(AnsweredSince(mark, sent, 5s + tones))
+        << "the program no longer answers" << Trail();
 
     if (session_->ExitStatus().has_value()) {
       ASSERT_NO_FATAL_FAILURE(CheckNormalEnd());
@@ -351,7 +356,8 @@ class Soak {
       ASSERT_EQ(Name(field_.prompt), Name(*burst.next)) << Trail();
       if (!burst.shown.empty()) {
         bool found = false;
-        for (const std::string& row : rows_) found = found || row.find(burst.shown) != std::string::npos;
+        for (const std::string& row : rows_)
+          found = found || row.find(burst.shown) != std::string::npos;
         ASSERT_TRUE(found) << "expected to see \"" << burst.shown << "\"" << Trail();
       }
     }
@@ -435,8 +441,7 @@ class Soak {
   // An answer for the current prompt, right or wrong, with what it leads to.
   Burst CheckedAnswer() {
     switch (field_.prompt) {
-      case Prompt::kTitle:
-        return ValidAnswer();
+      case Prompt::kTitle: return ValidAnswer();
       case Prompt::kTapeType: {
         const int roll = Pick(100);
         if (roll < 70) return ValidAnswer();
@@ -533,13 +538,30 @@ class Soak {
     static const char* const kPieces[] = {
         // Well-formed: U+00E9, U+00FF, U+00A0, U+0080 (each a character code),
         // U+20AC, U+4E2D, U+1F600, U+10FFFF, U+FEFF (beyond a byte).
-        "\xc3\xa9", "\xc3\xbf", "\xc2\xa0", "\xc2\x80", "\xe2\x82\xac", "\xe4\xb8\xad",
-        "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf", "\xef\xbb\xbf",
+        "\xc3\xa9",
+        "\xc3\xbf",
+        "\xc2\xa0",
+        "\xc2\x80",
+        "\xe2\x82\xac",
+        "\xe4\xb8\xad",
+        "\xf0\x9f\x98\x80",
+        "\xf4\x8f\xbf\xbf",
+        "\xef\xbb\xbf",
         // Ill-formed: stray continuations, overlong forms, a surrogate, beyond
         // U+10FFFF, bytes that never occur, a character cut short.
-        "\x80", "\xbf", "\xc0\xaf", "\xc1\xbf", "\xe0\x80\xaf", "\xed\xa0\x80",
-        "\xf5\x80\x80\x80", "\xf8\x88\x80\x80\x80", "\xfe", "\xff", "\xe2\x28\xa1",
-        "\xf0\x9f\x98" "a",
+        "\x80",
+        "\xbf",
+        "\xc0\xaf",
+        "\xc1\xbf",
+        "\xe0\x80\xaf",
+        "\xed\xa0\x80",
+        "\xf5\x80\x80\x80",
+        "\xf8\x88\x80\x80\x80",
+        "\xfe",
+        "\xff",
+        "\xe2\x28\xa1",
+        "\xf0\x9f\x98"
+        "a",
     };
     return OneOf(kPieces);
   }
@@ -552,29 +574,73 @@ class Soak {
       burst.bytes = ControlBytes(1 + Pick(4));
     } else if ((roll -= 6) < 0) {
       static const char* const kKeys[] = {
-          "Up",  "Down", "Left", "Right", "Home", "End", "PPage", "NPage", "IC",    "DC",
-          "BTab", "Tab", "Escape", "Space", "F1", "F5", "F10",  "F11",   "F12",   "C-Up",
-          "S-Left", "M-Right", "M-a", "M-z", "M-Enter", "M-BSpace", "C-F3", "S-F8",
+          "Up",      "Down", "Left", "Right",   "Home",     "End",    "PPage",
+          "NPage",   "IC",   "DC",   "BTab",    "Tab",      "Escape", "Space",
+          "F1",      "F5",   "F10",  "F11",     "F12",      "C-Up",   "S-Left",
+          "M-Right", "M-a",  "M-z",  "M-Enter", "M-BSpace", "C-F3",   "S-F8",
       };
       burst.what = "keys";
       for (int n = 1 + Pick(2); n > 0; --n) burst.keys.emplace_back(OneOf(kKeys));
     } else if ((roll -= 7) < 0) {
       static const char* const kKnown[] = {
-          "\x1b[A", "\x1bOB", "\x1b[1;5C", "\x1b[1;2D", "\x1b[H", "\x1b[F", "\x1b[2~",
-          "\x1b[3;5~", "\x1b[5~", "\x1b[6~", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~",
-          "\x1b[24~", "\x1b[[A", "\x1b[[E", "\x1b[Z", "\x1b\x1b[A", "\x1b[7$", "\x1b[8^",
-          "\x1bOp", "\x1bOy", "\x1bOj", "\x1bOX", "\x1bOM",  // the keypad, application mode
-          "\x1b[200~", "\x1b[201~", "\x1bx", "\x1b" "1", "\x1b\x7f", "\x1b\r", "\x1b\x1b",
+          "\x1b[A",
+          "\x1bOB",
+          "\x1b[1;5C",
+          "\x1b[1;2D",
+          "\x1b[H",
+          "\x1b[F",
+          "\x1b[2~",
+          "\x1b[3;5~",
+          "\x1b[5~",
+          "\x1b[6~",
+          "\x1bOP",
+          "\x1bOS",
+          "\x1b[15~",
+          "\x1b[17~",
+          "\x1b[24~",
+          "\x1b[[A",
+          "\x1b[[E",
+          "\x1b[Z",
+          "\x1b\x1b[A",
+          "\x1b[7$",
+          "\x1b[8^",
+          "\x1bOp",
+          "\x1bOy",
+          "\x1bOj",
+          "\x1bOX",
+          "\x1bOM",  // the keypad, application mode
+          "\x1b[200~",
+          "\x1b[201~",
+          "\x1bx",
+          "\x1b"
+          "1",
+          "\x1b\x7f",
+          "\x1b\r",
+          "\x1b\x1b",
       };
       burst.what = "known sequence";
       burst.bytes = OneOf(kKnown);
     } else if ((roll -= 9) < 0) {
       static const char* const kUnknown[] = {
-          "\x1b]0;title\x07", "\x1b]52;c;aGVsbG8=\x1b\\", "\x1bPq#0;2;0;0;0#0~~\x1b\\",
-          "\x1b_apc\x1b\\", "\x1b^pm\x07", "\x1bXsos\x1b\\", "\x1b[<0;12;5M", "\x1b[<0;12;5m",
-          "\x1b[M !!", "\x1b[12;30R", "\x1b[?1;2c", "\x1b[I", "\x1b[O", "\x1b[99999999~",
-          "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20A", "\x1bO5;5x", "\x1b[E",
-          "\x1b[>0;1;2m", "\x1b[2;5H",
+          "\x1b]0;title\x07",
+          "\x1b]52;c;aGVsbG8=\x1b\\",
+          "\x1bPq#0;2;0;0;0#0~~\x1b\\",
+          "\x1b_apc\x1b\\",
+          "\x1b^pm\x07",
+          "\x1bXsos\x1b\\",
+          "\x1b[<0;12;5M",
+          "\x1b[<0;12;5m",
+          "\x1b[M !!",
+          "\x1b[12;30R",
+          "\x1b[?1;2c",
+          "\x1b[I",
+          "\x1b[O",
+          "\x1b[99999999~",
+          "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20A",
+          "\x1bO5;5x",
+          "\x1b[E",
+          "\x1b[>0;1;2m",
+          "\x1b[2;5H",
       };
       burst.what = "unknown sequence";
       if (Chance(50)) {
@@ -595,7 +661,7 @@ class Soak {
       }
     } else if ((roll -= 7) < 0) {
       static const char* const kCut[] = {
-          "\x1b[", "\x1b[1;5", "\x1bO", "\x1b", "\x1b]2;never ended", "\x1bP", "\x1b\x1b",
+          "\x1b[",  "\x1b[1;5", "\x1bO",        "\x1b", "\x1b]2;never ended", "\x1bP", "\x1b\x1b",
           "\x1b[[", "\xe2\x82", "\xf0\x9f\x98", "\xc3", "\x1b\xc3",
       };
       static const char kCutters[] = {'\x01', '\x80', '\x1b', 'a', ' ', '\x7f', '\xc3'};
@@ -678,7 +744,8 @@ class Soak {
 
 TEST(Soak, RandomInputNeverBreaksTheProgram) {
   unsigned seed = kDefaultSeed;
-  if (const char* chosen = std::getenv("QUILLMERE_SOAK_SEED")) seed = std::strtoul(chosen, nullptr, 0);
+  if (const char* chosen = std::getenv("QUILLMERE_SOAK_SEED"))
+    seed = std::strtoul(chosen, nullptr, 0);
   SCOPED_TRACE("seed " + std::to_string(seed) + " (QUILLMERE_SOAK_SEED repeats it)");
   Soak soak(seed);
   soak.Run();

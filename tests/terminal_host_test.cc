@@ -72,16 +72,23 @@ std::vector<std::vector<Shown>> ParseEscapes(const std::string& text) {
       std::size_t end = text.find_first_of("mHJK", i + 2);
       std::vector<int> numbers{0};
       for (std::size_t j = i + 2; j < end; ++j) {
-        if (text[j] == ';') numbers.push_back(0);
-        else numbers.back() = numbers.back() * 10 + (text[j] - '0');
+        if (text[j] == ';')
+          numbers.push_back(0);
+        else
+          numbers.back() = numbers.back() * 10 + (text[j] - '0');
       }
       if (text[end] == 'm') {
         for (int p : numbers) {
-          if (p == 0) state = Shown{};
-          else if (p == 5) state.blinking = true;
-          else if (p == 25) state.blinking = false;
-          else if ((p >= 30 && p <= 39) || (p >= 90 && p <= 97)) state.foreground = p;
-          else if (p >= 40 && p <= 49) state.background = p;
+          if (p == 0)
+            state = Shown{};
+          else if (p == 5)
+            state.blinking = true;
+          else if (p == 25)
+            state.blinking = false;
+          else if ((p >= 30 && p <= 39) || (p >= 90 && p <= 97))
+            state.foreground = p;
+          else if (p >= 40 && p <= 49)
+            state.background = p;
         }
       }
       i = end;
@@ -137,16 +144,18 @@ TEST(TerminalHost, TypedKeysArriveAsKeyResults) {
   };
   const Step steps[] = {
       // Enter, LF or CR (an LF straight after a CR would be its pair, not a key)
-      {{}, "2110", "2110"},   {{}, "\n", "\n"},     {{"C-m"}, "", "\r"},
-      {{"BSpace"}, "", "\x7f"}, {{}, "\b", "\b"},                          // Backspace, DEL or BS
-      {{"F1"}, "", "\x1bOP"}, {{"Up"}, "", "\x1b[A"}, {{"Escape"}, "", "\x1b"},
-      {{}, "\xc3\xa9", "\xc3\xa9"},                                       // é in UTF-8
-      {{"C-c"}, "", "\x03"},                                              // an ordinary key
+      {{}, "2110", "2110"},         {{}, "\n", "\n"},       {{"C-m"}, "", "\r"},
+      {{"BSpace"}, "", "\x7f"},     {{}, "\b", "\b"},  // Backspace, DEL or BS
+      {{"F1"}, "", "\x1bOP"},       {{"Up"}, "", "\x1b[A"}, {{"Escape"}, "", "\x1b"},
+      {{}, "\xc3\xa9", "\xc3\xa9"},  // é in UTF-8
+      {{"C-c"}, "", "\x03"},         // an ordinary key
   };
   std::vector<std::string> expected;
   for (const Step& step : steps) {
-    if (step.keys.empty()) session.SendBytes(step.bytes);
-    else session.SendKeys(step.keys);
+    if (step.keys.empty())
+      session.SendBytes(step.bytes);
+    else
+      session.SendKeys(step.keys);
     KeyDecoder decoder;
     std::vector<KeyResult> keys;
     for (char b : step.sent) decoder.Feed(static_cast<unsigned char>(b), keys);
@@ -162,7 +171,8 @@ TEST(TerminalHost, TypedKeysArriveAsKeyResults) {
     }
     // The next key only once this one has arrived, so no two run together.
     ASSERT_TRUE(WaitForLogLines(session, expected.size()))
-        << ::testing::PrintToString(step.sent) << " " << ::testing::PrintToString(LogLines(session));
+        << ::testing::PrintToString(step.sent) << " "
+        << ::testing::PrintToString(LogLines(session));
   }
   session.SendKeys({"q"});
   expected.push_back("key 71");
@@ -216,7 +226,8 @@ TEST(TerminalHost, TerminatingSignalsRestoreTheTerminalAndEndByTheSignal) {
     ASSERT_TRUE(session.WaitForExit()) << c.signal;
     EXPECT_EQ(session.ExitStatus(), c.status);
     EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
-    EXPECT_EQ(LogLines(session), (std::vector<std::string>{"end signal " + std::to_string(c.signal)}));
+    EXPECT_EQ(LogLines(session),
+              (std::vector<std::string>{"end signal " + std::to_string(c.signal)}));
     // The content stays, but for row 3: the driver put the cursor mark
     // there, and the shell wrote its report of the signal from it.
     std::vector<std::string> screen = session.Screen(), expected = ExpectedGrid();
@@ -260,7 +271,8 @@ TEST(TerminalHost, NarrowTerminalGetsTheFortyColumnScreen) {
 TEST(TerminalHost, ToneOnAPlainTerminalIsTheBell) {
   TmuxSession session(Driver("keys log"));
   ASSERT_TRUE(session.WaitForText("READY"));
-  session.Tmux({"pipe-pane", "-o", "-t", "t", "cat >> " + TmuxSession::Quote(session.Dir() + "/out")});
+  session.Tmux(
+      {"pipe-pane", "-o", "-t", "t", "cat >> " + TmuxSession::Quote(session.Dir() + "/out")});
   session.SendKeys({"t"});
   ASSERT_TRUE(WaitForLogLines(session, 2));
   EXPECT_TRUE(TmuxSession::WaitUntil(
@@ -271,7 +283,8 @@ TEST(TerminalHost, OffATerminalOneLineAndStatus1) {
   char directory[] = "/tmp/quillmere-notty-XXXXXX";
   ASSERT_NE(mkdtemp(directory), nullptr);
   const std::string dir = directory;
-  const int status = std::system((Driver("keys") + " </dev/null >" + dir + "/out 2>" + dir + "/err").c_str());
+  const int status =
+      std::system((Driver("keys") + " </dev/null >" + dir + "/out 2>" + dir + "/err").c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   auto read = [](const std::string& path) {

@@ -1,6 +1,4 @@
 // TmuxSession: tmux run with posix_spawn, files polled in the session's own directory.
-#include "tests/tmux_session.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +13,8 @@
 #include <random>
 #include <sstream>
 #include <thread>
+
+#include "tests/tmux_session.h"
 
 extern char** environ;
 
@@ -135,7 +135,8 @@ void TmuxSession::Resize(int columns, int rows) const {
 
 std::vector<std::string> TmuxSession::Screen() const {
   const std::string width = Trimmed(Tmux({"display", "-p", "-t", "t", "#{pane_width}"}));
-  const std::size_t columns = width.empty() ? static_cast<std::size_t>(columns_) : std::stoul(width);
+  const std::size_t columns =
+      width.empty() ? static_cast<std::size_t>(columns_) : std::stoul(width);
   std::vector<std::string> rows;
   std::istringstream text(Tmux({"capture-pane", "-p", "-t", "t"}));
   for (std::string row; std::getline(text, row);) {
@@ -150,7 +151,8 @@ std::string TmuxSession::ScreenWithEscapes() const {
 }
 
 TmuxSession::Cursor TmuxSession::CursorState() const {
-  std::istringstream text(Tmux({"display", "-p", "-t", "t", "#{cursor_x} #{cursor_y} #{cursor_flag}"}));
+  std::istringstream text(
+      Tmux({"display", "-p", "-t", "t", "#{cursor_x} #{cursor_y} #{cursor_flag}"}));
   Cursor cursor;
   int flag = 0;
   if (text >> cursor.column >> cursor.row >> flag) {
@@ -272,8 +274,10 @@ bool TmuxSession::WaitForExit(std::chrono::milliseconds timeout) const {
 std::string TmuxSession::Quote(std::string_view text) {
   std::string quoted = "'";
   for (char c : text) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
   }
   return quoted + "'";
 }

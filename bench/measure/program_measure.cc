@@ -39,7 +39,9 @@ struct MeasureError {
 
 [[noreturn]] void Fail(std::string what) { throw MeasureError{std::move(what)}; }
 
-double Microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double Microseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
 
 // The last word of a screen text: spaces go out as cursor moves, so whole
 // texts cannot be looked for in the bytes, but a last word can.
@@ -127,7 +129,8 @@ class Session {
   // is closed (EIO after the program has gone).
   bool ReadSome(Clock::time_point deadline) {
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() < 0) return false;
       pollfd p{master_, POLLIN, 0};
       const int ready = poll(&p, 1, static_cast<int>(left.count()) + 1);
@@ -164,7 +167,9 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
 }
 
-bool HasTitle(const std::string& out) { return out.find(LastWord(screens::kNotice.back())) != std::string::npos; }
+bool HasTitle(const std::string& out) {
+  return out.find(LastWord(screens::kNotice.back())) != std::string::npos;
+}
 
 // Waits for the whole title screen; true start-up time is then from the
 // fork to the last byte of it.

@@ -30,8 +30,8 @@ ConsoleTone::ConsoleTone(int tty_fd) : fd_(tty_fd) {
   // (the kernel allows that on one's own console, or with the capability).
   if (fd_ < 0) return;
   char keyboard_type = 0;
-  available_ = RetryIoctl(fd_, KDGKBTYPE, &keyboard_type) == 0 &&
-               RetryIoctl(fd_, KIOCSOUND, 0UL) == 0;
+  available_ =
+      RetryIoctl(fd_, KDGKBTYPE, &keyboard_type) == 0 && RetryIoctl(fd_, KIOCSOUND, 0UL) == 0;
 }
 
 ConsoleTone::~ConsoleTone() { Stop(); }

@@ -72,7 +72,8 @@ void EscapeWriter::Draw() {
     region_set_ = false;
     cursor_ = ScreenPosition{1, 1};
     const std::string notice = Notice();
-    MoveTo(std::max(1, (rows_ + 1) / 2), std::max(1, (columns_ - static_cast<int>(notice.size())) / 2 + 1));
+    MoveTo(std::max(1, (rows_ + 1) / 2),
+           std::max(1, (columns_ - static_cast<int>(notice.size())) / 2 + 1));
     out_ += notice;
     cursor_.reset();
     return;
@@ -124,7 +125,9 @@ void EscapeWriter::ScrollTextWindow(Attribute blank) {
   // in the current background.
   SetAttribute(blank);
   if (!cursor_ || cursor_->row != kTextWindowRows) MoveTo(kTextWindowRows, 1);
-  out_ += "\x1b" "D";
+  out_ +=
+      "\x1b"
+      "D";
   if (columns_ > width_) {
     // Beyond the screen the terminal keeps its own colours.
     MoveTo(kTextWindowRows, width_ + 1);
@@ -176,8 +179,8 @@ void EscapeWriter::Finish(ScreenPosition cursor_mark) {
 }
 
 std::string EscapeWriter::Notice() const {
-  std::string notice = "Terminal too small: needs " + Number(width_) + " x " +
-                       Number(kTextWindowRows);
+  std::string notice =
+      "Terminal too small: needs " + Number(width_) + " x " + Number(kTextWindowRows);
   if (columns_ > 0 && static_cast<int>(notice.size()) > columns_) notice.resize(columns_);
   return notice;
 }

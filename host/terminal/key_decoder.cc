@@ -23,17 +23,20 @@ bool IsFinalByte(unsigned char b) { return b >= 0x40 && b <= 0x7e; }
 int AltScanCode(unsigned char byte) {
   switch (byte) {
     case kEsc: return kAltEscapeKey;
-    case '\b': case 0x7f: return 14;  // Backspace
+    case '\b':
+    case 0x7f: return 14;  // Backspace
     case '\t': return 165;
-    case '\r': case '\n': return 28;  // Enter
+    case '\r':
+    case '\n': return 28;  // Enter
   }
   // Each row of the PC keyboard is a run of consecutive scan codes; the top
   // row with Alt has codes of its own, from 120.
-  struct Run { std::string_view keys; int first; };
-  static constexpr std::array<Run, 4> kRuns = {{{"1234567890-=", 120},
-                                                {"qwertyuiop[]", 16},
-                                                {"asdfghjkl;'`", 30},
-                                                {"\\zxcvbnm,./", 43}}};
+  struct Run {
+    std::string_view keys;
+    int first;
+  };
+  static constexpr std::array<Run, 4> kRuns = {
+      {{"1234567890-=", 120}, {"qwertyuiop[]", 16}, {"asdfghjkl;'`", 30}, {"\\zxcvbnm,./", 43}}};
   const char key = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
   for (const Run& run : kRuns) {
     const std::size_t at = run.keys.find(key);
@@ -63,31 +66,49 @@ int FirstNumber(std::string_view parameters) {
 // sends a-d for the arrows with Shift or Ctrl.
 int LetterScanCode(unsigned char final) {
   switch (final) {
-    case 'A': case 'a': return 72;  // Up
-    case 'B': case 'b': return 80;  // Down
-    case 'C': case 'c': return 77;  // Right
-    case 'D': case 'd': return 75;  // Left
-    case 'H': return 71;            // Home
-    case 'F': return 79;            // End
-    case 'P': case 'Q': case 'R': case 'S': return 59 + (final - 'P');  // F1-F4
-    default: return kUnknownKey;    // E and G among them: keypad 5
+    case 'A':
+    case 'a': return 72;  // Up
+    case 'B':
+    case 'b': return 80;  // Down
+    case 'C':
+    case 'c': return 77;  // Right
+    case 'D':
+    case 'd': return 75;  // Left
+    case 'H': return 71;  // Home
+    case 'F': return 79;  // End
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return 59 + (final - 'P');  // F1-F4
+    default: return kUnknownKey;          // E and G among them: keypad 5
   }
 }
 
 // ESC [ n ~, and rxvt's ESC [ n $ ^ @ for the same keys with modifiers.
 KeyResult TildeKey(int number) {
   switch (number) {
-    case 1: case 7: return Ext(71);  // Home
-    case 2: return Ext(82);          // Insert
-    case 3: return Ext(83);          // Delete
-    case 4: case 8: return Ext(79);  // End
-    case 5: return Ext(73);          // Page Up
-    case 6: return Ext(81);          // Page Down
-    case 11: case 12: case 13: case 14: case 15: return Ext(59 + number - 11);  // F1-F5
-    case 17: case 18: case 19: case 20: case 21: return Ext(64 + number - 17);  // F6-F10
-    case 23: return Ext(133);        // F11
-    case 24: return Ext(134);        // F12
-    case 200: case 201: return "";   // bracketed paste starts or ends
+    case 1:
+    case 7: return Ext(71);  // Home
+    case 2: return Ext(82);  // Insert
+    case 3: return Ext(83);  // Delete
+    case 4:
+    case 8: return Ext(79);  // End
+    case 5: return Ext(73);  // Page Up
+    case 6: return Ext(81);  // Page Down
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return Ext(59 + number - 11);  // F1-F5
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return Ext(64 + number - 17);  // F6-F10
+    case 23: return Ext(133);               // F11
+    case 24: return Ext(134);               // F12
+    case 200:
+    case 201: return "";  // bracketed paste starts or ends
     default: return Unknown();
   }
 }
@@ -169,8 +190,11 @@ void KeyDecoder::FeedGround(unsigned char byte, std::vector<KeyResult>& keys) {
   switch (byte) {
     case 0: keys.push_back(Ext(kNulKey)); return;  // a code 0 would read as a scan code next
     case '\r': keys.push_back("\r"); return;
-    case '\n': if (!after_cr) keys.push_back("\r"); return;
-    case '\b': case 0x7f: keys.push_back("\b"); return;
+    case '\n':
+      if (!after_cr) keys.push_back("\r");
+      return;
+    case '\b':
+    case 0x7f: keys.push_back("\b"); return;
     case kEsc: return Hold(byte, State::kEscape);
   }
   if (byte < 0x80) return keys.push_back(Char(byte));
@@ -182,7 +206,11 @@ void KeyDecoder::FeedEscape(unsigned char byte, std::vector<KeyResult>& keys) {
   switch (byte) {
     case '[': return Hold(byte, State::kCsi);
     case 'O': return Hold(byte, State::kSs3);
-    case ']': case 'P': case 'X': case '_': case '^': return Hold(byte, State::kString);
+    case ']':
+    case 'P':
+    case 'X':
+    case '_':
+    case '^': return Hold(byte, State::kString);
     case kEsc: return Hold(byte, State::kMetaEscape);
   }
   if (byte < 0x80) return Finish(Ext(AltScanCode(byte)), keys);
@@ -244,8 +272,7 @@ void KeyDecoder::FeedUtf8(unsigned char byte, std::vector<KeyResult>& keys) {
   if (index + 1 < static_cast<std::size_t>(Utf8Length(lead))) return;
   // Only C2 and C3 lead code points up to U+00FF, the ones a byte can carry.
   const bool fits = lead_at == 0 && lead <= 0xc3;
-  Finish(fits ? Char(static_cast<unsigned char>(((lead & 0x1f) << 6) | (byte & 0x3f)))
-              : Unknown(),
+  Finish(fits ? Char(static_cast<unsigned char>(((lead & 0x1f) << 6) | (byte & 0x3f))) : Unknown(),
          keys);
 }
 

@@ -12,9 +12,9 @@ namespace quillmere {
 
 // Scan codes of keys without a character that have no classic PC code of
 // their own. No PC key produces 255, so it can mark a key we could not tell.
-inline constexpr int kUnknownKey = 255;      // unknown sequence, malformed UTF-8, U+0100 up
-inline constexpr int kNulKey = 3;            // byte 0 (Ctrl+Space, Ctrl+@): the PC's Ctrl+2
-inline constexpr int kAltEscapeKey = 1;      // ESC ESC with nothing after it
+inline constexpr int kUnknownKey = 255;          // unknown sequence, malformed UTF-8, U+0100 up
+inline constexpr int kNulKey = 3;                // byte 0 (Ctrl+Space, Ctrl+@): the PC's Ctrl+2
+inline constexpr int kAltEscapeKey = 1;          // ESC ESC with nothing after it
 inline constexpr std::size_t kMaxSequence = 32;  // bytes held back at most
 
 // Given bytes one at a time, and told when the line has gone quiet (so that
@@ -83,9 +83,9 @@ class KeyDecoder {
   std::string_view Parameters() const;
 
   State state_ = State::kGround;
-  std::string pending_;     // the held bytes, at most kMaxSequence
-  bool overflow_ = false;   // bytes of the held sequence were dropped
-  bool after_cr_ = false;   // the last byte was a CR, so an LF now is part of it
+  std::string pending_;    // the held bytes, at most kMaxSequence
+  bool overflow_ = false;  // bytes of the held sequence were dropped
+  bool after_cr_ = false;  // the last byte was a CR, so an LF now is part of it
 };
 
 }  // namespace quillmere

@@ -168,8 +168,8 @@ void TerminalHost::WaitUntil(std::chrono::nanoseconds deadline) {
     timeout.tv_sec = static_cast<time_t>(wait.count() / 1'000'000'000);
     timeout.tv_nsec = static_cast<long>(wait.count() % 1'000'000'000);
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}};
-    const int n = ppoll(fds, signals::WakeFd() >= 0 ? 2 : 1, wait == kNever ? nullptr : &timeout,
-                        nullptr);
+    const int n =
+        ppoll(fds, signals::WakeFd() >= 0 ? 2 : 1, wait == kNever ? nullptr : &timeout, nullptr);
     if (n > 0 && (fds[1].revents & POLLIN)) signals::DrainWake();
   }
 }

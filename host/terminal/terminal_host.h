@@ -65,10 +65,10 @@ class TerminalHost : public Host {
   void EnterRawMode();
   void ServiceSignals();  // break, resize, continue; an end is only noted
   void ThrowIfEnded();
-  void ReadInput();       // whatever bytes are there, without waiting
+  void ReadInput();  // whatever bytes are there, without waiting
   void Accept(unsigned char byte);
   void NoticeBreak();
-  void WriteOut();        // everything pending, in one write
+  void WriteOut();  // everything pending, in one write
   void Redraw(bool resized);
 
   int in_fd_;

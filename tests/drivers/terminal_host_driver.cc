@@ -31,7 +31,8 @@ class Log {
   }
   void Line(std::string line) {
     line += '\n';
-    if (fd_ >= 0) [[maybe_unused]] ssize_t n = write(fd_, line.data(), line.size());
+    if (fd_ >= 0) [[maybe_unused]]
+      ssize_t n = write(fd_, line.data(), line.size());
   }
 
  private:

@@ -91,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<Single> got = CheckedDigitsToSingle(digits);
   if (expected.has_value() != got.has_value()) std::abort();
   if (expected && got->ToFloat() != *expected) std::abort();
-  if (expected && significant.size() <= 16 && *expected != std::strtof(significant.c_str(), nullptr) &&
-      !significant.empty()) {
+  if (expected && significant.size() <= 16 &&
+      *expected != std::strtof(significant.c_str(), nullptr) && !significant.empty()) {
     std::abort();
   }
   return 0;

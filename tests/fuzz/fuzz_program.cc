@@ -43,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool any_break = Script(host, data, size);
   const ProgramEnd end = RunProgram(host);
   switch (end.kind) {
-    case ProgramEnd::kHangup:
-      break;
+    case ProgramEnd::kHangup: break;
     case ProgramEnd::kNormal:
       // Only the exit after a reading of 0 ends normally: a black screen.
       if (host.At(1, 1).attribute != Attribute{0x0F} || host.CursorMark() != ScreenPosition{2, 1}) {
@@ -54,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case ProgramEnd::kBreak:
       if (!any_break) std::abort();
       break;
-    default:
-      std::abort();  // a fatal error, or an end no key can cause
+    default: std::abort();  // a fatal error, or an end no key can cause
   }
   if (end.exit_status != 0) std::abort();
   // The program's own ends hand the display back; a hang-up leaves that to the host.
