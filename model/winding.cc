@@ -53,8 +53,9 @@
 //    where the parity of x would decide).
 //
 // C. The radius. Take R in its binade with unit u. b is never a tie there:
-//    b = 0x147ae16 * 2^-32, and b / u has a fraction of exactly 1/2 in no
-//    binade that R reaches (the code checks it all the same). By (2), every
+//    b = 0xa3d70b * 2^-31 is an odd multiple of 2^-31, and an odd multiple of
+//    u/2 >= 2^-24 (R >= 1) is not (the code checks for ties all the same,
+//    and makes such passes one by one). By (2), every
 //    pass whose sum R + b stays below 2^(e+1) adds dR = rho(b), so after i such
 //    passes R_i = R_0 + i * dR, a multiple of u; the passes that qualify are the
 //    i >= 0 with R_0 + i * dR + b < 2^(e+1). From 2^17 on, u = 2^-6 and b < u/2:
@@ -69,7 +70,8 @@
 //    largest such m is found by probes of pass m - 1 alone: R_(m-1) from C, then
 //    Y with the loop's own roundings in the loop's own order. A guess from the
 //    slope of Y (10 W dR a pass) lands within a few passes; galloping from it
-//    and bisecting finds the exact end.
+//    and bisecting finds the exact end. Once dR = 0, Y stays Y_0 and only the
+//    binade's end bounds m.
 //
 // E. Arithmetic. R_0 + i dR and L_0 + i q v are multiples of u (of v) no larger
 //    than 2^(e+1) (2^(f+1)), so a double holds them exactly, and converting to
@@ -77,8 +79,9 @@
 //    float Y_i with them. The pass counts are whole numbers below 2^24 in each
 //    jump (C and D bound them by the binade), and exact in 64 bits.
 //
-// Below 2^27 the length's unit is less than 16, so a q lasts fewer than about
-// 20 passes: those passes run one by one, which is faster there. A pass that
+// Below 2^27 the length's unit is 8 or less and Y grows by about 0.8 a pass,
+// so a q lasts some 10 passes or fewer: those passes run one by one, which is
+// faster there, and every one of them changes L (Y is at least 150). A pass that
 // changes nothing (dR = 0 and q = 0, or a plain pass that changes nothing)
 // ends the loop: every later pass would repeat it. With the constants here
 // that happens at R = 2^17 and L = 2^49, for both tape types.
@@ -281,7 +284,6 @@ Winding WindBlocks(Winding from, std::int64_t passes) {
   float l = from.length.ToFloat();
   assert(r >= 1 && l >= 0);
   std::int64_t left = passes;
-  // Every pass here changes L: Y is at least 150 and L's unit at most 8.
   while (left > 0 && l < kFirstStretchLength) {
     l = PassLength(r) + l;
     r = kBlockGrowth + r;
