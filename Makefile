@@ -42,8 +42,10 @@ test:
 	done; \
 	echo "time per stage:$$times"
 
-test-release:
-	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON)
+# The browser test opens the page that `make web` builds.
+test-release: web
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON \
+	  -DQUILLMERE_PAGE=$(abspath $(WEBBUILD))/quillmere.html)
 	@cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
