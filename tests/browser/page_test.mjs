@@ -248,6 +248,14 @@ describe('the page', () => {
     await context.close();
   });
 
+  test('80 columns from a window 640 pixels wide, 40 below', async () => {
+    for (const [window, columns] of [[640, 80], [639, 40]]) {
+      const { context, page } = await open(window);
+      await waitForText(page, expected(columns, ['']).screens[0].rows);
+      await context.close();
+    }
+  });
+
   // Refused keys typed ahead queue their tones; the break meets the next
   // request and ends the program, cutting the sounding tone short.
   test('the break key meets a waiting tone', async () => {
