@@ -9,7 +9,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS  += --no-print-directory
 
 .PHONY: all configure run test test-release test-sanitize test-fuzz fuzz fuzz-build bench \
-        web format clean
+        mutants web format clean
 
 # Configures build directory $(1) with the flags $(2), quietly but for the
 # lines that say what was left out and why.
@@ -81,9 +81,14 @@ web:
 bench: all
 	@bench/report $(BUILD)
 
+# One-line faults put into a scratch copy (build-mutants/), each of which a
+# test must catch; the table is in the script. Not part of `make test`.
+mutants:
+	@tests/mutants -j $(JOBS)
+
 # clang-format on every tracked C++ source, with the committed .clang-format.
 format:
 	@git ls-files -z '*.cc' '*.h' | xargs -0 clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) build-mutants
