@@ -1,11 +1,11 @@
 #include "model/winding.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <iterator>
 
+#include "console/bit_cast.h"
 #include "model/tape_tables.h"
 
 // How many passes at a time, and why each jump is exact
@@ -138,9 +138,7 @@ constexpr Checkpoint kCheckpoints[] = {FirstStretchFrom(StartRadius[0]),
 static_assert(std::size(kCheckpoints) == std::size(StartRadius));
 
 // 2^e as a double; e well inside the double range.
-double PowerOfTwo(int e) {
-  return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
-}
+double PowerOfTwo(int e) { return BitCast<double>(static_cast<std::uint64_t>(e + 1023) << 52); }
 
 // The binade of a positive normal float: its unit in the last place, that
 // unit's inverse, and the binade's top.
@@ -150,7 +148,7 @@ struct Binade {
   double top;
 };
 Binade BinadeOf(float x) {
-  const int e = static_cast<int>(std::bit_cast<std::uint32_t>(x) >> 23) - 127;
+  const int e = static_cast<int>(BitCast<std::uint32_t>(x) >> 23) - 127;
   return {PowerOfTwo(e - 23), PowerOfTwo(23 - e), PowerOfTwo(e + 1)};
 }
 
