@@ -20,7 +20,7 @@ namespace quillmere {
 namespace {
 
 void BM_FullRedraw(benchmark::State& state) {
-  EscapeWriter writer(80);
+  EscapeWriter writer(80, TerminalCaps{.back_colour_erase = true, .erase_characters = true});
   writer.Start(25, 80);
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -40,7 +40,7 @@ void BM_FullRedraw(benchmark::State& state) {
 BENCHMARK(BM_FullRedraw);
 
 void BM_EchoOneDigit(benchmark::State& state) {
-  EscapeWriter writer(80);
+  EscapeWriter writer(80, TerminalCaps{.back_colour_erase = true, .erase_characters = true});
   writer.Start(25, 80);
   std::size_t bytes = 0;
   unsigned char digit = '0';

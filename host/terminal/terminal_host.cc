@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -60,15 +61,22 @@ std::unique_ptr<TerminalHost> TerminalHost::Open() {
                stderr);
     return nullptr;
   }
+  const std::optional<TerminalCaps> caps = LookUpTerminal(STDOUT_FILENO);
+  if (!caps) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "quillmere: TERM=%s names a terminal that cannot move its cursor\n",
+                 term ? term : "");
+    return nullptr;
+  }
   const TerminalSize size = SizeOf(STDOUT_FILENO);
-  return std::unique_ptr<TerminalHost>(new TerminalHost(saved, size.rows, size.columns));
+  return std::unique_ptr<TerminalHost>(new TerminalHost(saved, *caps, size.rows, size.columns));
 }
 
-TerminalHost::TerminalHost(termios saved, int rows, int columns)
+TerminalHost::TerminalHost(termios saved, TerminalCaps caps, int rows, int columns)
     : in_fd_(STDIN_FILENO),
       out_fd_(STDOUT_FILENO),
       saved_(saved),
-      writer_(WidthFor(columns)),
+      writer_(WidthFor(columns), caps),
       console_tone_(STDOUT_FILENO) {
   signals::Install(in_fd_, saved_);
   EnterRawMode();

@@ -12,6 +12,7 @@
 #include "host/terminal/console_tone.h"
 #include "host/terminal/escape_writer.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_caps.h"
 
 namespace quillmere {
 
@@ -28,7 +29,8 @@ namespace quillmere {
 class TerminalHost : public Host {
  public:
   // The host for the terminal on standard input and output; when either is
-  // not a terminal, one line on standard error and null (exit status 1).
+  // not a terminal, or TERM names one that cannot address its cursor, one
+  // line on standard error and null (exit status 1).
   static std::unique_ptr<TerminalHost> Open();
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
@@ -60,7 +62,7 @@ class TerminalHost : public Host {
   static constexpr std::chrono::milliseconds kQuietTime{30};
 
  private:
-  TerminalHost(termios saved, int rows, int columns);
+  TerminalHost(termios saved, TerminalCaps caps, int rows, int columns);
 
   void EnterRawMode();
   void ServiceSignals();  // break, resize, continue; an end is only noted
