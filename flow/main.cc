@@ -11,5 +11,5 @@ int main() {
   host.reset();  // the terminal is handed back before anything else
   // Ended by SIGTERM or SIGHUP: end by it too, so the parent sees how.
   if (end.kind == ProgramEnd::kSignal) signals::DieBySignal(end.signal);
-  return end.exit_status;
+  return 0;
 }

@@ -25,7 +25,7 @@
 
 #include "flow/program.h"
 #include "host/headless/headless_host.h"
-#include "tests/tmux_session.h"
+#include "tests/terminal/tmux_session.h"
 
 extern char** environ;
 
