@@ -40,6 +40,8 @@ char Glyph(unsigned char character) {
 
 bool IsBlank(Cell cell) { return Glyph(cell.character) == ' '; }
 
+int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }  // 1 to 999: rows, columns, counts
+
 }  // namespace
 
 EscapeWriter::EscapeWriter(int width, TerminalCaps caps)
@@ -73,6 +75,7 @@ void EscapeWriter::Redraw() { Takeover(); }
 void EscapeWriter::Takeover() {
   state_ = TerminalState{.cursor = std::nullopt, .column_known = false, .colours = std::nullopt};
   std::fill(shown_.begin(), shown_.end(), std::nullopt);
+  changed_rows_.fill(true);
   clear_asked_ = false;
   out_ += cursor_mark_visible_ ? "\x1b[?25h" : "\x1b[?25l";
   if (!Fits()) {
@@ -102,7 +105,10 @@ void EscapeWriter::Takeover() {
 
 void EscapeWriter::PutCell(ScreenPosition at, Cell cell) {
   assert(at.row >= 1 && at.row <= kRows && at.column >= 1 && at.column <= width_);
-  cells_[Index(at)] = cell;
+  Cell& slot = cells_[Index(at)];
+  if (slot == cell) return;
+  slot = cell;
+  changed_rows_[at.row - 1] = true;
 }
 
 void EscapeWriter::ScrollTextWindow(Attribute blank) {
@@ -112,6 +118,9 @@ void EscapeWriter::ScrollTextWindow(Attribute blank) {
               grid.begin() + kTextWindowRows * width_, blank_cell);
   };
   scroll(cells_, Cell{' ', blank});
+  std::copy(changed_rows_.begin() + 1, changed_rows_.begin() + kTextWindowRows,
+            changed_rows_.begin());
+  changed_rows_[kTextWindowRows - 1] = true;
   if (!Fits() || holding_ || wipe_) return;  // the next drawing covers every cell anyway
   // An index at the bottom of the scrolling region. With bce the new line is
   // erased in the current background; on a wider terminal it must be the
@@ -134,6 +143,7 @@ void EscapeWriter::ScrollTextWindow(Attribute blank) {
 
 void EscapeWriter::ClearAll(Attribute blank) {
   std::fill(cells_.begin(), cells_.end(), Cell{' ', blank});
+  changed_rows_.fill(true);
   clear_asked_ = true;
   clear_attribute_ = blank;
 }
@@ -194,11 +204,13 @@ void EscapeWriter::DrawChanges() {
     if (!state_.colours_reset) ResetAttribute();
     Csi("2J");
     std::fill(shown_.begin(), shown_.end(), std::nullopt);
+    changed_rows_.fill(true);
   }
   const bool may_clear = clear_asked_ && caps_.back_colour_erase && ExactFit();
   clear_asked_ = false;
   if (!may_clear) {
     out_ += ChangesFrom(state_, shown_);
+    changed_rows_.fill(false);
     return;
   }
   // A clear in the blank's background, then what differs from it; or what
@@ -221,12 +233,15 @@ void EscapeWriter::DrawChanges() {
     state_ = plain_state;
     shown_ = std::move(plain_shown);
   }
+  changed_rows_.fill(false);
 }
 
 std::string EscapeWriter::ChangesFrom(TerminalState& state,
                                       std::vector<std::optional<Cell>>& shown) const {
   std::string out;
-  for (int row = 1; row <= VisibleRows(); ++row) DrawRow(row, state, shown, out);
+  for (int row = 1; row <= VisibleRows(); ++row) {
+    if (changed_rows_[row - 1]) DrawRow(row, state, shown, out);
+  }
   return out;
 }
 
@@ -287,25 +302,29 @@ void EscapeWriter::DrawRow(int row, TerminalState& state, std::vector<std::optio
     colours.push_back(attribute);
     return static_cast<int>(colours.size() - 1);
   };
-  for (int column = 1; column <= last; ++column) slot_of(want(column).attribute);
-  const auto in_colours = [&](int slot) {
+  std::array<int, 82> slot_at{};
+  for (int column = 1; column <= last; ++column) slot_at[column] = slot_of(want(column).attribute);
+  const std::size_t slots = colours.size();
+  // sgr[from * slots + to]: the bytes from one colour slot to another's attribute.
+  std::vector<int> sgr(slots * slots);
+  for (std::size_t from = 0; from < slots; ++from) {
     TerminalState s;
-    s.colours = colours[slot];
-    s.colours_reset = slot == 0 && state.colours_reset;
-    return s;
+    s.colours = colours[from];
+    s.colours_reset = from == 0 && state.colours_reset;
+    for (std::size_t to = 1; to < slots; ++to) {
+      sgr[from * slots + to] = static_cast<int>(Sgr(s, *colours[to]).size());
+    }
+  }
+  const auto sgr_cost = [&](int from, int to) {
+    return sgr[static_cast<std::size_t>(from) * slots + static_cast<std::size_t>(to)];
   };
-  const auto sgr_cost = [&](int slot, Attribute to) {
-    return static_cast<int>(Sgr(in_colours(slot), to).size());
-  };
-  const auto move_cost = [&](int from, int to) {
-    TerminalState s;
-    s.cursor = ScreenPosition{row, from};
-    s.column_known = true;
-    return static_cast<int>(Move(s, {row, to}).size());
+  // Forward along the row: CHA or CUF, as Move would choose.
+  const auto move_cost = [](int from, int to) {
+    const int distance = to - from;
+    return std::min(3 + Digits(to), distance == 1 ? 3 : 3 + Digits(distance));
   };
   const auto erase_bytes = [](int count) { return Sequence(count, 'X'); };
 
-  const std::size_t slots = colours.size();
   std::vector<Step> steps(static_cast<std::size_t>(w + 2) * slots);
   const auto at = [&](int column, int slot) -> Step& {
     return steps[static_cast<std::size_t>(column) * slots + static_cast<std::size_t>(slot)];
@@ -337,8 +356,8 @@ void EscapeWriter::DrawRow(int row, TerminalState& state, std::vector<std::optio
       // Write this cell.
       Step write = from;
       write.kind = Step::kWrite;
-      write.cost += sgr_cost(slot, cell.attribute) + 1;
-      relax(column == last ? end : at(column + 1, slot_of(cell.attribute)), write);
+      write.cost += sgr_cost(slot, slot_at[column]) + 1;
+      relax(column == last ? end : at(column + 1, slot_at[column]), write);
       // Move over right cells to the next that differs.
       if (!differs[column]) {
         const int next = next_differing[column];
@@ -349,8 +368,8 @@ void EscapeWriter::DrawRow(int row, TerminalState& state, std::vector<std::optio
       }
       if (!caps_.back_colour_erase || !differs[column] || !IsBlank(cell)) continue;
       const int run_end = blank_end[column];
-      const int blank_slot = slot_of(cell.attribute);
-      const int colour_cost = sgr_cost(slot, cell.attribute);
+      const int blank_slot = slot_at[column];
+      const int colour_cost = sgr_cost(slot, blank_slot);
       // Erase to the end of the line: it must be the terminal's last column.
       if (run_end == w && columns_ == w) {
         Step line = from;
@@ -365,7 +384,7 @@ void EscapeWriter::DrawRow(int row, TerminalState& state, std::vector<std::optio
         Step erase = from;
         erase.kind = Step::kErase;
         erase.count = count;
-        erase.cost += colour_cost + static_cast<int>(erase_bytes(count).size());
+        erase.cost += colour_cost + (count == 1 ? 3 : 3 + Digits(count));
         if (next > last) {
           relax(end, erase);
         } else {

@@ -1,6 +1,7 @@
 // EscapeWriter: what the terminal shows, and the fewest bytes that change it.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,6 +125,7 @@ class EscapeWriter {
   int columns_ = 0;
   std::vector<Cell> cells_;                 // what the screen should show
   std::vector<std::optional<Cell>> shown_;  // what the terminal shows; none: not known
+  std::array<bool, kRows> changed_rows_{};  // rows that may differ from what is shown
   TerminalState state_;
   bool holding_ = false;       // since Start, while the grid holds only the start's blanks
   bool wipe_ = false;          // erase the whole terminal in its own colours before drawing
