@@ -55,6 +55,9 @@ namespace quillmere {
 //                           and the terminal has ECH (ech).
 //   CSI K                   erase to the end of the line: with bce, and only
 //                           where the row ends at the terminal's last column.
+//   LF                      at the end only, below a terminal of 24 rows
+//                           whose last row holds the cursor mark: it scrolls
+//                           once so that the shell goes on below.
 //   BEL                     the tone, where there is no tone generator.
 // Without bce every cell that must show a colour is written, blanks too:
 // clears, rows scrolled in and erases become characters.
