@@ -1,6 +1,5 @@
 // The program's entry: the real terminal, the program, and the way it ended.
 #include "flow/program.h"
-#include "host/terminal/signals.h"
 #include "host/terminal/terminal_host.h"
 
 int main() {
@@ -8,8 +7,8 @@ int main() {
   std::unique_ptr<TerminalHost> host = TerminalHost::Open();
   if (!host) return 1;  // not on a terminal: Open has said so on standard error
   const ProgramEnd end = RunProgram(*host);
-  host.reset();  // the terminal is handed back before anything else
-  // Ended by SIGTERM or SIGHUP: end by it too, so the parent sees how.
-  if (end.kind == ProgramEnd::kSignal) signals::DieBySignal(end.signal);
+  // The terminal is handed back before anything else; ended by a signal,
+  // the process then ends by it too, so the parent sees how.
+  host->Close();
   return end.exit_status;
 }

@@ -16,7 +16,6 @@
 #include <string_view>
 
 #include "console/program_end.h"
-#include "host/terminal/signals.h"
 #include "host/terminal/terminal_host.h"
 
 namespace quillmere {
@@ -119,7 +118,6 @@ int Run(std::string_view scene, const char* log_path) {
   std::unique_ptr<TerminalHost> host = TerminalHost::Open();
   if (!host) return 1;
   Log log(log_path);
-  int signal = 0;
   try {
     host->ShowCursorMark(false);
     host->ClearAll(Attribute{0x07});
@@ -140,10 +138,8 @@ int Run(std::string_view scene, const char* log_path) {
   } catch (const ProgramEnd& end) {
     log.Line(end.kind == ProgramEnd::kSignal ? "end signal " + std::to_string(end.signal)
                                              : "end " + std::to_string(end.kind));
-    if (end.kind == ProgramEnd::kSignal) signal = end.signal;
   }
-  host.reset();
-  if (signal != 0) signals::DieBySignal(signal);
+  host->Close();
   return 0;
 }
 
