@@ -33,8 +33,6 @@ ConsoleTone::ConsoleTone(System& system, int tty_fd) : system_(system), fd_(tty_
       RetryIoctl(system_, fd_, KIOCSOUND, 0) == 0;
 }
 
-ConsoleTone::~ConsoleTone() { Stop(); }
-
 void ConsoleTone::Start(int divisor, std::chrono::nanoseconds length) {
   if (!available_) return;
   if (divisor <= 0 || divisor > kMaxDivisor || length <= std::chrono::nanoseconds::zero()) {

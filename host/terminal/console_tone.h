@@ -14,7 +14,6 @@ namespace quillmere {
 class ConsoleTone {
  public:
   ConsoleTone(System& system, int tty_fd);
-  ~ConsoleTone();  // silences
   ConsoleTone(const ConsoleTone&) = delete;
   ConsoleTone& operator=(const ConsoleTone&) = delete;
 
