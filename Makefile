@@ -3,32 +3,62 @@
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
 FUZZBUILD  ?= build-fuzz
+WEBBUILD   ?= build-web
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+MAKEFLAGS  += --no-print-directory
 
-.PHONY: all run test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean
+.PHONY: all configure run test test-release test-sanitize test-fuzz fuzz fuzz-build bench \
+        mutants web format clean
 
-all:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Configures build directory $(1) with the flags $(2), quietly but for the
+# lines that say what was left out and why.
+define configure
+	@mkdir -p $(1)
+	@cmake -S . -B $(1) $(2) >$(1)/configure.log || { cat $(1)/configure.log; exit 1; }
+	@grep -E '^-- .* off: ' $(1)/configure.log || true
+endef
+
+all: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: all
+configure:
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
+
+# Only the program, not the tests and benchmarks.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@./$(BUILD)/quillmere
 
-test: test-release test-sanitize test-fuzz
+# Each stage's time is printed at the end. Run as root, it first installs what
+# the machine lacks.
+test:
+	@if [ "$$(id -u)" -eq 0 ]; then tools/install-deps; fi
+	@times=""; \
+	for stage in test-release test-sanitize test-fuzz; do \
+	  start=$$(date +%s); \
+	  $(MAKE) --no-print-directory $$stage || exit 1; \
+	  times="$$times  $$stage $$(($$(date +%s) - start)) s;"; \
+	done; \
+	echo "time per stage:$$times"
 
-test-release: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# The browser test opens the page that `make web` builds.
+test-release: web
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON \
+	  -DQUILLMERE_PAGE=$(abspath $(WEBBUILD))/quillmere.html)
+	@cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 test-sanitize:
-	@cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_SANITIZE=ON >/dev/null
+	$(call configure,$(SANBUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_SANITIZE=ON \
+	  -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON)
 	@cmake --build $(SANBUILD) -j $(JOBS)
-	ctest --test-dir $(SANBUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SANBUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # libFuzzer targets (clang), with ASan and UBSan; each runs FUZZ_SECONDS.
 fuzz-build:
-	@cmake -S . -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS="-O1 -g" -DQUILLMERE_FUZZ=ON >/dev/null
+	$(call configure,$(FUZZBUILD),-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS="-O1 -g" -DQUILLMERE_FUZZ=ON -DQUILLMERE_WERROR=ON)
 	@cmake --build $(FUZZBUILD) -j $(JOBS)
 
 fuzz: fuzz-build
@@ -38,10 +68,29 @@ fuzz: fuzz-build
 test-fuzz: fuzz-build
 	@tests/fuzz/run $(FUZZBUILD) 5
 
+# The program as one web page, $(WEBBUILD)/quillmere.html, with Emscripten
+# (whose tools load their JavaScript modules from Debian's Node.js folder).
+web:
+	@mkdir -p $(WEBBUILD)
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S host/web -B $(WEBBUILD) \
+	  -DCMAKE_BUILD_TYPE=Release >$(WEBBUILD)/configure.log || { cat $(WEBBUILD)/configure.log; exit 1; }
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEBBUILD) -j $(JOBS)
+
 # Google Benchmark and the real program through a pseudo-terminal; a short
 # report, with the full output left in $(BUILD)/bench.json and bench.txt.
-bench: all
+# Then the page's figures in headless Chromium.
+bench: all web
 	@bench/report $(BUILD)
+	@node bench/page.mjs $(WEBBUILD)/quillmere.html
+
+# One-line faults put into a scratch copy (build-mutants/), each of which a
+# test must catch; the table is in the script. Not part of `make test`.
+mutants:
+	@tests/mutants -j $(JOBS)
+
+# clang-format on every tracked C++ source, with the committed .clang-format.
+format:
+	@git ls-files -z '*.cc' '*.h' | xargs -0 clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) build-mutants

@@ -6,9 +6,9 @@ int main() {
   using namespace quillmere;
   std::unique_ptr<TerminalHost> host = TerminalHost::Open();
   if (!host) return 1;  // not on a terminal: Open has said so on standard error
-  const ProgramEnd end = RunProgram(*host);
+  RunProgram(*host);
   // The terminal is handed back before anything else; ended by a signal,
   // the process then ends by it too, so the parent sees how.
   host->Close();
-  return end.exit_status;
+  return 0;
 }

@@ -197,6 +197,8 @@ ProgramEnd RunProgram(Host& host) {
     }
   } catch (const ProgramEnd& end) {
     return end;
+  } catch (const HostEnd& end) {
+    return EndOf(end);
   }
 }
 

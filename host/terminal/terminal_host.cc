@@ -9,7 +9,6 @@
 #include <ctime>
 #include <vector>
 
-#include "console/program_end.h"
 #include "host/terminal/signals.h"
 #include "host/terminal/system.h"
 
@@ -230,11 +229,11 @@ void TerminalHost::ThrowIfEnded() {
     ended_by_ = end_signal_;
     end_signal_ = 0;
     hangup_ = false;
-    throw ProgramEnd{.kind = ProgramEnd::kSignal, .signal = ended_by_};
+    throw HostEnd{.kind = HostEnd::kSignal, .signal = ended_by_};
   }
   if (hangup_) {
     hangup_ = false;
-    throw ProgramEnd{.kind = ProgramEnd::kHangup};
+    throw HostEnd{.kind = HostEnd::kHangup};
   }
 }
 

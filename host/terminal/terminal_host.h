@@ -27,8 +27,8 @@ class System;
 // holds up a signal, and the flags of standard input and output never change.
 //
 // An ending signal from outside (SIGTERM, SIGHUP, ...) makes the next
-// WaitUntil, TakeKey, TakeBreak or Flush throw ProgramEnd{kSignal, .signal =
-// n}; the end of input (the terminal hung up) throws ProgramEnd{kHangup}.
+// WaitUntil, TakeKey, TakeBreak or Flush throw HostEnd{kSignal, .signal = n};
+// the end of input (the terminal hung up) throws HostEnd{kHangup}.
 class TerminalHost : public Host {
  public:
   // The host for the terminal on standard input and output; when either is

@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/program_end.h"
 #include "host/terminal/terminal_host.h"
 
 namespace quillmere {
@@ -135,9 +134,9 @@ int Run(std::string_view scene, const char* log_path) {
       for (;;) host->WaitUntil(Host::kNever);
     }
     log.Line("end normal");
-  } catch (const ProgramEnd& end) {
-    log.Line(end.kind == ProgramEnd::kSignal ? "end signal " + std::to_string(end.signal)
-                                             : "end " + std::to_string(end.kind));
+  } catch (const HostEnd& end) {
+    log.Line(end.kind == HostEnd::kSignal ? "end signal " + std::to_string(end.signal)
+                                          : "end hangup");
   }
   host->Close();
   return 0;
