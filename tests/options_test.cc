@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -160,9 +159,16 @@ TEST(ProgramOptions, AnswerWithoutATerminal) {
   }
 }
 
-TEST(ProgramOptions, TheVersionIsTheProjectsInTheUsualForm) {
-  EXPECT_TRUE(std::regex_match(RunWithoutTerminal({"--version"}).out,
-                               std::regex("quillmere [0-9]+\\.[0-9]+\\.[0-9]+\n")));
+// "quillmere MAJOR.MINOR.PATCH", as packages and scripts expect it.
+TEST(ProgramOptions, TheVersionIsThreeNumbers) {
+  const std::string out = RunWithoutTerminal({"--version"}).out;
+  ASSERT_TRUE(out.starts_with("quillmere ") && out.ends_with("\n")) << out;
+  std::istringstream version(out.substr(10, out.size() - 11));
+  int parts = 0;
+  for (std::string part; std::getline(version, part, '.'); ++parts) {
+    EXPECT_TRUE(!part.empty() && part.find_first_not_of("0123456789") == std::string::npos) << part;
+  }
+  EXPECT_EQ(parts, 3) << out;
 }
 
 }  // namespace
