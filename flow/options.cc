@@ -4,6 +4,10 @@ namespace quillmere {
 
 namespace {
 
+// The exit status for an argument not understood, as shells and scripts expect
+// of a usage error; 1 stays the program's own failure (no usable terminal).
+constexpr int kUsageError = 2;
+
 constexpr std::string_view kUsage =
     "Usage: quillmere [--help | --version]\n"
     "\n"
@@ -39,7 +43,7 @@ Response RespondTo(const Action& action) {
       return Response{"",
                       "quillmere: unknown argument '" + action.argument +
                           "' (quillmere --help lists the options)\n",
-                      2};
+                      kUsageError};
   }
   return Response{"", "", 0};
 }
