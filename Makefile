@@ -78,8 +78,10 @@ web:
 
 # Google Benchmark and the real program through a pseudo-terminal; a short
 # report, with the full output left in $(BUILD)/bench.json and bench.txt.
-bench: all
+# Then the page's figures in headless Chromium.
+bench: all web
 	@bench/report $(BUILD)
+	@node bench/page.mjs $(WEBBUILD)/quillmere.html
 
 # One-line faults put into a scratch copy (build-mutants/), each of which a
 # test must catch; the table is in the script. Not part of `make test`.
