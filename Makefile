@@ -83,7 +83,7 @@ test-fuzz: fuzz-build
 web:
 	@mkdir -p $(WEBBUILD)
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S host/web -B $(WEBBUILD) \
-	  -DCMAKE_BUILD_TYPE=Release >$(WEBBUILD)/configure.log || { cat $(WEBBUILD)/configure.log; exit 1; }
+	  -DCMAKE_BUILD_TYPE=Release >$(WEBBUILD)/configure.log 2>&1 || { cat $(WEBBUILD)/configure.log; exit 1; }
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEBBUILD) -j $(JOBS)
 
 # Google Benchmark and the real program through a pseudo-terminal; a short
