@@ -8,7 +8,8 @@
 namespace quillmere {
 namespace {
 
-using testing::TmuxSession;
+using test::Program;
+using test::TmuxSession;
 
 TEST(OptionsInATerminal, AnswerAndLeaveTheTerminalAlone) {
   struct Case {
@@ -24,8 +25,7 @@ TEST(OptionsInATerminal, AnswerAndLeaveTheTerminalAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     // A line before the program: a program that took the screen over would clear it.
-    TmuxSession session("echo before; " + TmuxSession::Quote(QUILLMERE_PROGRAM) + " " +
-                        c.arguments);
+    TmuxSession session("echo before; " + Program() + " " + c.arguments);
     ASSERT_TRUE(session.WaitForExit());
     EXPECT_EQ(session.ExitStatus(), c.status);
     EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
