@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "host/terminal/terminal_host.h"
+#include "tests/helpers.h"
 
 namespace quillmere {
 namespace {
@@ -68,23 +69,13 @@ void DrawGrid(Host& host) {
   host.Flush();
 }
 
-std::string Hex(const KeyResult& key) {
-  std::string text;
-  for (unsigned char b : key) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, " %02x", b);
-    text += hex;
-  }
-  return text;
-}
-
 void LogKeys(Host& host, Log& log) {
   host.PlaceCursorMark({3, 1});
   for (;;) {
     host.WaitUntil(Host::kNever);
     if (host.TakeBreak()) log.Line("break");
     while (std::optional<KeyResult> key = host.TakeKey()) {
-      log.Line("key" + Hex(*key));
+      log.Line("key " + test::Hex(*key));
       if (*key == "q") return;
       if (*key == "t") {
         host.StartTone({400, 1193180 / 400, std::chrono::milliseconds(55)});
