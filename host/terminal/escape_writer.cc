@@ -160,7 +160,10 @@ void EscapeWriter::Bell() {
 }
 
 void EscapeWriter::Finish(ScreenPosition cursor_mark) {
-  DrawChanges();
+  // Only the hand-back: each console operation has drawn its changes, and a
+  // copy of the writer may prepare these bytes ahead for a signal handler.
+  changed_rows_.fill(false);
+  holding_ = wipe_ = clear_asked_ = false;
   if (!state_.colours_reset) ResetAttribute();
   Csi("r");  // whole-screen scrolling again; this homes the cursor
   region_set_ = false;

@@ -86,7 +86,8 @@ class EscapeWriter {
   void ShowCursorMark(bool visible);
   void Bell();
   // Hands the terminal back: default colours, whole-screen scrolling, wrapping
-  // on, the cursor mark at `cursor_mark` and visible. The content stays.
+  // on, the cursor mark at `cursor_mark` and visible. The content stays as
+  // drawn: changes not yet asked for as bytes are dropped.
   void Finish(ScreenPosition cursor_mark);
 
   // The bytes so far, once every change of the grid is among them.

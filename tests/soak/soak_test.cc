@@ -33,12 +33,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/terminal/process_watch.h"
 #include "tests/terminal/tmux_session.h"
 
 namespace quillmere {
 namespace {
 
-using testing::TmuxSession;
+using test::Program;
+using test::TmuxSession;
 using namespace std::chrono_literals;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -56,8 +58,6 @@ constexpr bool kSanitized = false;
 // Random input for this long, then the way out.
 constexpr std::chrono::milliseconds kSoakTime = kSanitized ? 5s : 10s;
 constexpr unsigned kDefaultSeed = 20250611;
-
-std::string Program() { return TmuxSession::Quote(QUILLMERE_PROGRAM); }
 
 // Texts no run may ever show: the fatal errors, the break's end, a sanitizer's report.
 constexpr std::string_view kNeverShown[] = {
@@ -238,8 +238,7 @@ class Soak {
     ASSERT_TRUE(session_->WaitForText("VHS Quillmere", 5s)) << Trail();
     pid_ = session_->ProgramPid();
     ASSERT_NE(pid_, 0) << Trail();
-    ASSERT_TRUE(TmuxSession::WaitUntil([&] { return TmuxSession::WaitsForInput(pid_); }, 5s))
-        << Trail();
+    ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid_); }, 5s)) << Trail();
     pending_digits_ = 0;
     significant_ = 0;
     ASSERT_NO_FATAL_FAILURE(Settle());
@@ -271,7 +270,7 @@ class Soak {
     long sleeps = 0;
     long bytes_read = 0;
   };
-  Mark MarkNow() const { return {TmuxSession::Sleeps(pid_), TmuxSession::BytesRead(pid_)}; }
+  Mark MarkNow() const { return {test::Sleeps(pid_), test::BytesRead(pid_)}; }
 
   // Whether, within `timeout`, the program has read the `sent` bytes, dealt
   // with them and waits again (a signal alone sends none but wakes it), or
@@ -281,8 +280,8 @@ class Soak {
     return TmuxSession::WaitUntil(
         [&] {
           return session_->ExitStatus().has_value() ||
-                 (TmuxSession::BytesRead(pid_) >= mark.bytes_read + static_cast<long>(sent) &&
-                  TmuxSession::Sleeps(pid_) > mark.sleeps && TmuxSession::WaitsForInput(pid_));
+                 (test::BytesRead(pid_) >= mark.bytes_read + static_cast<long>(sent) &&
+                  test::Sleeps(pid_) > mark.sleeps && test::WaitsForInput(pid_));
         },
         timeout);
   }

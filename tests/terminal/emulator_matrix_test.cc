@@ -33,7 +33,7 @@ namespace quillmere {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TmuxSession;
+using test::TmuxSession;
 
 // A screen as seen: per row its characters, and its backgrounds in the text
 // palette's numbers ('0' to '7'), '-' for the terminal's own, '?' for others.
