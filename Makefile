@@ -8,8 +8,8 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all configure run test test-release test-sanitize test-fuzz fuzz fuzz-build bench \
-        mutants web format clean
+.PHONY: all configure run install package test test-release test-sanitize test-fuzz fuzz \
+        fuzz-build bench mutants web format clean
 
 # Configures build directory $(1) with the flags $(2), quietly but for the
 # lines that say what was left out and why.
@@ -29,6 +29,16 @@ configure:
 run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@./$(BUILD)/quillmere
+
+# The program and its manual page under PREFIX (DESTDIR, if set, in front of it).
+PREFIX ?= /usr/local
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# $(BUILD)/quillmere_<version>_<arch>.deb
+package: all
+	@cd $(BUILD) && cpack
 
 # Each stage's time is printed at the end. Run as root, it first installs what
 # the machine lacks.
