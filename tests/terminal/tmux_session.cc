@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +18,7 @@
 
 extern char** environ;
 
-namespace quillmere::testing {
+namespace quillmere::test {
 namespace {
 
 // Runs `argv` with standard output captured and standard error discarded.
@@ -104,11 +103,15 @@ TmuxSession::TmuxSession(const std::string& command, Options options) : columns_
     std::ofstream wrapper(dir_ + "/run.sh");
     wrapper << "cd " << d << "\n"
             << "trap 'true' INT QUIT\n"
+            << options.before << "\n"
             << "stty -g > " << d << "/before\n"
+            << "grep flags /proc/$$/fdinfo/0 /proc/$$/fdinfo/1 > " << d << "/flags-before\n"
             << command << "\n"
             << "rc=$?\n"
             << "stty -g > " << d << "/after\n"
+            << "grep flags /proc/$$/fdinfo/0 /proc/$$/fdinfo/1 > " << d << "/flags-after\n"
             << "echo $rc > " << d << "/rc.tmp && mv " << d << "/rc.tmp " << d << "/rc\n"
+            << (options.text_after.empty() ? "" : "echo " + Quote(options.text_after) + "\n")
             << "exec sleep 3600\n";
   }
   Capture({"tmux", "-L", socket_, "-f", dir_ + "/tmux.conf", "new-session", "-d", "-x",
@@ -210,6 +213,11 @@ int TmuxSession::ProgramPid() const {
   return found;
 }
 
+std::string TmuxSession::Row(int row) const {
+  const std::vector<std::string> rows = Screen();
+  return row >= 1 && row <= static_cast<int>(rows.size()) ? rows[row - 1] : "";
+}
+
 std::optional<int> TmuxSession::ExitStatus() const {
   const std::string rc = Trimmed(ReadFile("rc"));
   if (rc.empty()) return std::nullopt;
@@ -218,52 +226,20 @@ std::optional<int> TmuxSession::ExitStatus() const {
 
 std::string TmuxSession::ModeBefore() const { return Trimmed(ReadFile("before")); }
 std::string TmuxSession::ModeAfter() const { return Trimmed(ReadFile("after")); }
+std::string TmuxSession::FlagsBefore() const { return Trimmed(ReadFile("flags-before")); }
+std::string TmuxSession::FlagsAfter() const { return Trimmed(ReadFile("flags-after")); }
+
+std::string TmuxSession::PaneFormat(const std::string& format) const {
+  return Trimmed(Tmux({"display", "-p", "-t", "t", format}));
+}
+
+int TmuxSession::ServerPid() const { return std::atoi(PaneFormat("#{pid}").c_str()); }
 
 void TmuxSession::LogOutput() const {
   Tmux({"pipe-pane", "-o", "-t", "t", "cat >> " + Quote(dir_ + "/output")});
 }
 
 std::string TmuxSession::Output() const { return ReadFile("output"); }
-
-namespace {
-
-// The first line of /proc/<pid>/<name>; "" when it cannot be read.
-std::string ProcLine(int pid, const char* name) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/" + name);
-  std::string line;
-  std::getline(file, line);
-  return line;
-}
-
-}  // namespace
-
-bool TmuxSession::WaitsForInput(int pid) {
-  // "number arg1 arg2 arg3 ...": ppoll's third argument is its timeout.
-  std::istringstream call(ProcLine(pid, "syscall"));
-  long number = -1;
-  std::string fds, count, timeout;
-  return call >> number >> fds >> count >> timeout && number == SYS_ppoll && timeout == "0x0";
-}
-
-bool TmuxSession::Computes(int pid) { return ProcLine(pid, "syscall") == "running"; }
-
-long TmuxSession::Sleeps(int pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("voluntary_ctxt_switches:")) {
-      return std::atol(line.c_str() + line.find(':') + 1);
-    }
-  }
-  return -1;
-}
-
-long TmuxSession::BytesRead(int pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  for (std::string line; std::getline(io, line);) {
-    if (line.starts_with("rchar:")) return std::atol(line.c_str() + 6);
-  }
-  return -1;
-}
 
 bool TmuxSession::WaitUntil(const std::function<bool()>& condition,
                             std::chrono::milliseconds timeout) {
@@ -308,4 +284,6 @@ std::string TmuxSession::ReadFile(const std::string& name) const {
   return contents.str();
 }
 
-}  // namespace quillmere::testing
+std::string Program() { return TmuxSession::Quote(QUILLMERE_PROGRAM); }
+
+}  // namespace quillmere::test

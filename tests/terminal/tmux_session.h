@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillmere::testing {
+namespace quillmere::test {
 
 // Starts `command` (a shell command line) through a wrapper shell that records
 // the terminal mode before and after it (`stty -g`) and its exit status, then
@@ -23,6 +23,12 @@ class TmuxSession {
   struct Options {
     int columns = 80;
     int rows = 25;
+    // Run before the command, e.g. "set -m" for job control as in an
+    // interactive shell.
+    std::string before = "";
+    // A line the wrapper prints once the command has ended, as a shell's
+    // next output would appear.
+    std::string text_after = "";
   };
   explicit TmuxSession(const std::string& command) : TmuxSession(command, Options{}) {}
   TmuxSession(const std::string& command, Options options);
@@ -42,6 +48,7 @@ class TmuxSession {
 
   // The pane's rows, each padded with blanks to the pane's width.
   std::vector<std::string> Screen() const;
+  std::string Row(int row) const;  // row 1 at the top; "" below the last
   // The pane's content with its SGR sequences (capture-pane -e).
   std::string ScreenWithEscapes() const;
 
@@ -60,25 +67,20 @@ class TmuxSession {
   std::optional<int> ExitStatus() const;
   std::string ModeBefore() const;  // stty -g before the command
   std::string ModeAfter() const;   // and after
+  // The file status flags (fcntl F_GETFL, as /proc shows them) of the
+  // terminal that standard input and output share, before and after.
+  std::string FlagsBefore() const;
+  std::string FlagsAfter() const;
+  // A tmux format about the pane, e.g. "#{wrap_flag}".
+  std::string PaneFormat(const std::string& format) const;
+  // The tmux server's process id, to stop it (so nobody reads the pane).
+  int ServerPid() const;
 
   // From now on every byte the command writes to the terminal is kept
   // (pipe-pane); Output() is what has been kept so far. A tone on a terminal
   // without a tone generator is its bell byte, 0x07.
   void LogOutput() const;
   std::string Output() const;
-
-  // A process watched through /proc, for tests that must know what it is doing.
-  // Whether `pid` is asleep in a wait without a time limit (ppoll with no
-  // timeout): it has dealt with every byte it was sent, has nothing left to
-  // do, and no tone waits to sound. False while it runs, or waits with a limit.
-  static bool WaitsForInput(int pid);
-  // Whether `pid` is running rather than inside a system call.
-  static bool Computes(int pid);
-  // How many times `pid` has gone to sleep: it grows once a wait has been
-  // woken (by a byte or a signal) and the process sleeps again. -1 once gone.
-  static long Sleeps(int pid);
-  // How many bytes `pid` has read so far, from the terminal or elsewhere. -1 once gone.
-  static long BytesRead(int pid);
 
   // Polls `condition` every few milliseconds until it holds or `timeout` passes.
   static bool WaitUntil(const std::function<bool()>& condition,
@@ -97,4 +99,7 @@ class TmuxSession {
   int columns_;
 };
 
-}  // namespace quillmere::testing
+// The real program, as a command for a session.
+std::string Program();
+
+}  // namespace quillmere::test
