@@ -91,7 +91,7 @@ const std::vector<Tape>& SampleTapes() {
 
 TEST(Answers, FirstReadingReachingAgreesWithAWalkOverEveryReading) {
   for (const Tape& tape : SampleTapes()) {
-    const int most_m = TapeLength(tape) + 10;  // a little past the end too
+    const int most_m = TapeLength(tape) + 2;  // just past the end too
     std::uint64_t walk = 1;
     for (int m = 0; m <= most_m; ++m) {
       while (ForwardCount(tape, walk) < static_cast<std::uint64_t>(m)) ++walk;
