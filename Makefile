@@ -5,30 +5,57 @@ SANBUILD   ?= build-sanitize
 FUZZBUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+MAKEFLAGS  += --no-print-directory
 
-.PHONY: all run test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean
+.PHONY: all configure run test test-release test-sanitize test-fuzz fuzz fuzz-build bench \
+        format clean
 
-all:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Configures build directory $(1) with the flags $(2), quietly but for the
+# lines that say what was left out and why.
+define configure
+	@mkdir -p $(1)
+	@cmake -S . -B $(1) $(2) >$(1)/configure.log || { cat $(1)/configure.log; exit 1; }
+	@grep -E '^-- .* off: ' $(1)/configure.log || true
+endef
+
+all: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: all
+configure:
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
+
+# Only the program, not the tests and benchmarks.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@./$(BUILD)/quillmere
 
-test: test-release test-sanitize test-fuzz
+# Each stage's time is printed at the end. Run as root, it first installs what
+# the machine lacks.
+test:
+	@if [ "$$(id -u)" -eq 0 ]; then tools/install-deps; fi
+	@times=""; \
+	for stage in test-release test-sanitize test-fuzz; do \
+	  start=$$(date +%s); \
+	  $(MAKE) --no-print-directory $$stage || exit 1; \
+	  times="$$times  $$stage $$(($$(date +%s) - start)) s;"; \
+	done; \
+	echo "time per stage:$$times"
 
-test-release: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+test-release:
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON)
+	@cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 test-sanitize:
-	@cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_SANITIZE=ON >/dev/null
+	$(call configure,$(SANBUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_SANITIZE=ON \
+	  -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON)
 	@cmake --build $(SANBUILD) -j $(JOBS)
-	ctest --test-dir $(SANBUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SANBUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # libFuzzer targets (clang), with ASan and UBSan; each runs FUZZ_SECONDS.
 fuzz-build:
-	@cmake -S . -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS="-O1 -g" -DQUILLMERE_FUZZ=ON >/dev/null
+	$(call configure,$(FUZZBUILD),-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS="-O1 -g" -DQUILLMERE_FUZZ=ON -DQUILLMERE_WERROR=ON)
 	@cmake --build $(FUZZBUILD) -j $(JOBS)
 
 fuzz: fuzz-build
@@ -42,6 +69,10 @@ test-fuzz: fuzz-build
 # report, with the full output left in $(BUILD)/bench.json and bench.txt.
 bench: all
 	@bench/report $(BUILD)
+
+# clang-format on every tracked C++ source, with the committed .clang-format.
+format:
+	@git ls-files -z '*.cc' '*.h' | xargs -0 clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)

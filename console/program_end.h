@@ -1,6 +1,8 @@
 // ProgramEnd: how the program ended, thrown by every end and caught once by main.
 #pragma once
 
+#include "host/host.h"
+
 namespace quillmere {
 
 struct ProgramEnd {
@@ -13,9 +15,15 @@ struct ProgramEnd {
   };
   Kind kind = kNormal;
   int error_code = 0;
-  int exit_status = 0;
   int signal = 0;
   bool operator==(const ProgramEnd&) const = default;
 };
+
+// The end the host reported, in the program's terms.
+constexpr ProgramEnd EndOf(HostEnd end) {
+  return end.kind == HostEnd::kSignal
+             ? ProgramEnd{.kind = ProgramEnd::kSignal, .signal = end.signal}
+             : ProgramEnd{.kind = ProgramEnd::kHangup};
+}
 
 }  // namespace quillmere

@@ -1,6 +1,6 @@
 #include "flow/digit_field.h"
 
-#include <string>
+#include <optional>
 
 #include "console/number_text.h"
 
@@ -21,12 +21,8 @@ bool IsCode(const StoredString& key, int code) {
   return Compare(key, OneByteString(key.Store(), code)) == 0;
 }
 
-// The value of the digits, converted on a working copy one byte longer, as
-// the conversion needs; nullopt when the value is too large for a Single.
+// The value of the digits; nullopt when it is too large for a Single.
 std::optional<Single> ValueOf(const StoredString& digits) {
-  std::string text(digits.View());
-  text.push_back('\0');
-  const StoredString copy(digits.Store(), text);
   return CheckedDigitsToSingle(digits.View());
 }
 

@@ -24,5 +24,5 @@ int main(int argc, char** argv) {
   host.reset();  // the terminal is handed back before anything else
   // Ended by SIGTERM or SIGHUP: end by it too, so the parent sees how.
   if (end.kind == ProgramEnd::kSignal) signals::DieBySignal(end.signal);
-  return end.exit_status;
+  return 0;
 }

@@ -198,12 +198,12 @@ ProgramEnd RunProgram(Host& host) {
       screen->FatalError(failure);
     }
   } catch (const ProgramEnd& end) {
+    return end;
+  } catch (const HostEnd& end) {
     // A signal or a hang-up ends the program between two of its operations:
     // the shell goes on where the program's last line break left the cursor.
-    if ((end.kind == ProgramEnd::kSignal || end.kind == ProgramEnd::kHangup) && screen) {
-      host.PlaceCursorMark(screen->Cursor());
-    }
-    return end;
+    if (screen) host.PlaceCursorMark(screen->Cursor());
+    return EndOf(end);
   }
 }
 

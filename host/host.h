@@ -44,6 +44,17 @@ struct ToneSound {
   bool operator==(const ToneSound&) const = default;
 };
 
+// The machine ended the run: the terminal hung up or its input ended
+// (kHangup), or SIGTERM or SIGHUP asked the program to stop (kSignal). A host
+// throws it from a call that waits, reads or writes; the program above hands
+// the display back and ends the same way as on its own ends.
+struct HostEnd {
+  enum Kind { kHangup, kSignal };
+  Kind kind = kHangup;
+  int signal = 0;  // kSignal: the signal, re-raised once the terminal is back
+  bool operator==(const HostEnd&) const = default;
+};
+
 class Host {
  public:
   virtual ~Host() = default;

@@ -18,9 +18,7 @@ constexpr Single kHalf = Single::FromFloat(0.5f);
 constexpr Single kLargest = Single::FromFloat(0x1.fffffep126f);
 constexpr Single kLastBelow2To28 = Single::FromFloat(0x1.fffffep27f);
 
-// The operations as template arguments: with the range rules, and without.
-Single Add(Single a, Single b) { return a + b; }
-Single Multiply(Single a, Single b) { return a * b; }
+// The operations as template arguments: the plain ones, without the range rules.
 Single PlainAdd(Single a, Single b) { return UncheckedAdd(a, b); }
 Single PlainMultiply(Single a, Single b) { return UncheckedMultiply(a, b); }
 
@@ -86,17 +84,15 @@ Single ConvertCounter(int t, int s, Calibration calibration, Single c) {
   const std::optional<Single> n = CheckedMultiply(c, calibration.scale_factor);
   const Single limit = n.value_or(kLargest);
 
-  // The loop runs on the plain operations, and the range rules are applied
-  // once, to its final values: every operand is 0 or more and every result
-  // at least as large as its operands (the radius never falls below 1.25, so
-  // none is tiny), so nothing in any pass exceeds the final length or
-  // radius. Should those be out of range, it runs again with the checked
-  // operations, to fail exactly where the rules say.
-  const BlockSum fast = SumBlocks<PlainAdd, PlainMultiply>(StartRadius[t - 1], limit);
-  const Single l = IsInRange(fast.length) && IsInRange(fast.radius)
-                       ? fast.length
-                       : SumBlocks<Add, Multiply>(StartRadius[t - 1], limit).length;
-  return WholePart((l / LengthPerMinute[s - 1]) + kHalf);
+  // The loop runs on the plain operations: every operand is 0 or more and
+  // every result at least as large as its operands (the radius never falls
+  // below 1.25, so none is tiny), so nothing in any pass exceeds the final
+  // length or radius. Those never leave the range, whatever the limit: the
+  // block counter stops at 2^28, the radius at 2^17 and the length near 2^49,
+  // each once its step is less than half a unit in its last place.
+  const BlockSum sum = SumBlocks<PlainAdd, PlainMultiply>(StartRadius[t - 1], limit);
+  assert(IsInRange(sum.length) && IsInRange(sum.radius));
+  return WholePart((sum.length / LengthPerMinute[s - 1]) + kHalf);
 }
 
 std::string_view TapeTypeLabel(int t) {

@@ -11,16 +11,19 @@
 
 namespace quillmere {
 
-// The ProgramEnd that `run` throws. When it returns instead, the test fails
-// and the result has exit status -1, which no real end gives.
+// The ProgramEnd that `run` throws, or the host's end in the program's terms.
+// When it returns instead, the test fails and the result has error code -1,
+// which no real end gives.
 inline ProgramEnd ExpectEnd(const std::function<void()>& run) {
   try {
     run();
   } catch (const ProgramEnd& end) {
     return end;
+  } catch (const HostEnd& end) {
+    return EndOf(end);
   }
   ADD_FAILURE() << "the code returned instead of ending the program";
-  return ProgramEnd{.kind = ProgramEnd::kHangup, .exit_status = -1};
+  return ProgramEnd{.kind = ProgramEnd::kHangup, .error_code = -1};
 }
 
 // The Failure that `run` throws, or nullopt when it completes.

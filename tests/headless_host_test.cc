@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/ending.h"
 #include "tests/printers.h"
 
 namespace quillmere {
@@ -68,7 +67,13 @@ TEST(HeadlessHost, ScriptedKeysArriveInTimeOrder) {
   EXPECT_EQ(host.Now(), milliseconds(30));
   host.TypeKey("past", milliseconds(1));  // its time has passed: there at once
   EXPECT_EQ(host.TakeKey(), "past");
-  EXPECT_EQ(ExpectEnd([&] { host.WaitUntil(Host::kNever); }).kind, ProgramEnd::kHangup);
+  // Nothing left in the script: the end of input, as a terminal's hang-up.
+  try {
+    host.WaitUntil(Host::kNever);
+    ADD_FAILURE() << "the wait returned with nothing left to wait for";
+  } catch (const HostEnd& end) {
+    EXPECT_EQ(end, HostEnd{.kind = HostEnd::kHangup});
+  }
 }
 
 TEST(HeadlessHost, BreakCutsTheToneAndEndsEveryWait) {

@@ -27,7 +27,7 @@ constexpr nanoseconds kTick{54'925'493};
 constexpr ToneSound kRefused{400, 2982, kTick};
 constexpr ToneSound kExtended{250, 4772, kTick};
 
-const ProgramEnd kBreakEnd{.kind = ProgramEnd::kBreak, .exit_status = 0};
+const ProgramEnd kBreakEnd{.kind = ProgramEnd::kBreak};
 
 class KeyboardTest : public testing::Test {
  protected:

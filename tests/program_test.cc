@@ -216,7 +216,7 @@ TEST(Program, ZeroEndsOnABlackScreen) {
     HeadlessHost host;
     const ProgramEnd end =
         RunWith(host, std::string(kToT60SpDefault) + "2110\r" + std::string(zero) + "\r");
-    EXPECT_EQ(end, (ProgramEnd{.kind = ProgramEnd::kNormal, .exit_status = 0})) << zero;
+    EXPECT_EQ(end, (ProgramEnd{.kind = ProgramEnd::kNormal})) << zero;
     ExpectScreen(host, Expected());
     for (int row = 1; row <= kRows; ++row) {
       for (int column = 1; column <= 80; ++column) {

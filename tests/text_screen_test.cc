@@ -30,9 +30,7 @@ std::string RowWith(int column, std::string_view text, int width = 80) {
   return row;
 }
 
-ProgramEnd Fatal(int code) {
-  return ProgramEnd{.kind = ProgramEnd::kFatal, .error_code = code, .exit_status = 0};
-}
+ProgramEnd Fatal(int code) { return ProgramEnd{.kind = ProgramEnd::kFatal, .error_code = code}; }
 
 std::string AddressOf(SourcePlace where) {
   const CodePlace place = CodePlace::Of(where);
@@ -341,8 +339,7 @@ TEST(TextScreenMessages, HoldTheFourCodes) {
 
 TEST_F(TextScreenTest, BreakEndingHasALineOfItsOwn) {
   screen.PrintItem("abc", Ending::kStay);
-  EXPECT_EQ(ExpectEnd([&] { screen.EndOnBreak(); }),
-            (ProgramEnd{.kind = ProgramEnd::kBreak, .exit_status = 0}));
+  EXPECT_EQ(ExpectEnd([&] { screen.EndOnBreak(); }), (ProgramEnd{.kind = ProgramEnd::kBreak}));
   EXPECT_EQ(host.Row(1), RowWith(1, "abc"));
   EXPECT_EQ(host.Row(2), RowWith(1, "*Break*"));
   EXPECT_EQ(host.Row(3), Blanks(80));
@@ -358,7 +355,7 @@ TEST_F(TextScreenTest, EndAfterTheFinalClearLeavesABlackScreen) {
   screen.ClearScreen();
   host.StartTone(ToneSound{250, 4772, std::chrono::milliseconds(55)});
   EXPECT_EQ(ExpectEnd([&] { screen.EndProgram(); }),
-            (ProgramEnd{.kind = ProgramEnd::kNormal, .error_code = 0, .exit_status = 0}));
+            (ProgramEnd{.kind = ProgramEnd::kNormal, .error_code = 0}));
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= 80; ++column) {
       ASSERT_EQ(host.At(row, column), (Cell{' ', Attribute{0x0F}})) << row << "," << column;

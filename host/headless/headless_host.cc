@@ -4,8 +4,6 @@
 #include <cassert>
 #include <utility>
 
-#include "console/program_end.h"
-
 namespace quillmere {
 
 HeadlessHost::HeadlessHost(int width)
@@ -117,7 +115,7 @@ void HeadlessHost::WaitUntil(std::chrono::nanoseconds deadline) {
   if (break_) return;
   if (deadline == kNever) {
     if (!keys_.empty()) return;
-    if (script_.empty()) throw ProgramEnd{.kind = ProgramEnd::kHangup};
+    if (script_.empty()) throw HostEnd{.kind = HostEnd::kHangup};
     now_ = std::max(now_, script_.front().at);
   } else if (deadline > now_) {
     now_ = script_.empty() ? deadline : std::min(deadline, std::max(now_, script_.front().at));

@@ -61,7 +61,7 @@ class HeadlessHost : public Host {
   // ever, while a key waits; a key that already waits does not cut a timed
   // wait short, so a wait for a tone to run out always gets there. Waiting
   // for ever with nothing left in the script is the end of input: it throws
-  // ProgramEnd{kHangup}, as a terminal's hang-up does.
+  // HostEnd{kHangup}, as a terminal's hang-up does.
   void WaitUntil(std::chrono::nanoseconds deadline) override;
 
  private:

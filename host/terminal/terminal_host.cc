@@ -10,7 +10,6 @@
 #include <ctime>
 #include <vector>
 
-#include "console/program_end.h"
 #include "host/terminal/signals.h"
 
 namespace quillmere {
@@ -190,11 +189,11 @@ void TerminalHost::ThrowIfEnded() {
     const int signal = end_signal_;
     end_signal_ = 0;
     hangup_ = false;
-    throw ProgramEnd{.kind = ProgramEnd::kSignal, .signal = signal};
+    throw HostEnd{.kind = HostEnd::kSignal, .signal = signal};
   }
   if (hangup_) {
     hangup_ = false;
-    throw ProgramEnd{.kind = ProgramEnd::kHangup};
+    throw HostEnd{.kind = HostEnd::kHangup};
   }
 }
 

@@ -22,8 +22,8 @@ namespace quillmere {
 // Restore, which may be called earlier and any number of times.
 //
 // SIGTERM and SIGHUP make the next WaitUntil, TakeKey, TakeBreak or Flush
-// throw ProgramEnd{kSignal, .signal = n}; the end of input (the terminal hung
-// up) throws ProgramEnd{kHangup}. After restoring, main dies by the signal
+// throw HostEnd{kSignal, .signal = n}; the end of input (the terminal hung
+// up) throws HostEnd{kHangup}. After restoring, main dies by the signal
 // (signals::DieBySignal) so that the parent sees how the program ended.
 class TerminalHost : public Host {
  public:

@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     default: std::abort();  // a fatal error, or an end no key can cause
   }
-  if (end.exit_status != 0) std::abort();
   // The program's own ends hand the display back; a hang-up leaves that to the host.
   if (end.kind != ProgramEnd::kHangup && (!host.CursorMarkVisible() || host.ToneSounding())) {
     std::abort();

@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/program_end.h"
 #include "host/terminal/signals.h"
 #include "host/terminal/terminal_host.h"
 
@@ -137,10 +136,10 @@ int Run(std::string_view scene, const char* log_path) {
       for (;;) host->WaitUntil(Host::kNever);
     }
     log.Line("end normal");
-  } catch (const ProgramEnd& end) {
-    log.Line(end.kind == ProgramEnd::kSignal ? "end signal " + std::to_string(end.signal)
-                                             : "end " + std::to_string(end.kind));
-    if (end.kind == ProgramEnd::kSignal) signal = end.signal;
+  } catch (const HostEnd& end) {
+    log.Line(end.kind == HostEnd::kSignal ? "end signal " + std::to_string(end.signal)
+                                          : "end hangup");
+    if (end.kind == HostEnd::kSignal) signal = end.signal;
   }
   host.reset();
   if (signal != 0) signals::DieBySignal(signal);

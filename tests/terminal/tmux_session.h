@@ -16,7 +16,8 @@ namespace quillmere::testing {
 // ignores-by-handler SIGINT and SIGQUIT, so the quit key only reaches the
 // command. Each session has its own server socket and its own directory
 // (Dir(), where the command runs and may keep files), and the destructor kills
-// the server and removes the directory, also when a test fails.
+// the server and removes the directory, also when a test fails. Without tmux
+// on the PATH the constructor throws, so the test fails at once.
 class TmuxSession {
  public:
   struct Options {

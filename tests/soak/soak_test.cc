@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/tmux_session.h"
+#include "tests/terminal/tmux_session.h"
 
 namespace quillmere {
 namespace {

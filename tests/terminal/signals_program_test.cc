@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tmux_session.h"
+#include "tests/terminal/tmux_session.h"
 
 namespace quillmere {
 namespace {

@@ -1,4 +1,6 @@
 // TmuxSession: tmux run with posix_spawn, files polled in the session's own directory.
+#include "tests/terminal/tmux_session.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,9 +14,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
-
-#include "tests/tmux_session.h"
 
 extern char** environ;
 
@@ -63,6 +64,20 @@ std::string Capture(const std::vector<std::string>& argv) {
   return result;
 }
 
+// Whether `name` is an executable file in a directory of PATH.
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::filesystem::path directory(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+    const std::filesystem::path file = (directory.empty() ? "." : directory) / name;
+    if (access(file.c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text;
@@ -71,6 +86,10 @@ std::string Trimmed(std::string text) {
 }  // namespace
 
 TmuxSession::TmuxSession(const std::string& command, Options options) : columns_(options.columns) {
+  // Without tmux every wait would only time out; say why at once instead.
+  static const bool found = OnPath("tmux");
+  if (!found)
+    throw std::runtime_error("tmux not found on the PATH (tools/install-deps installs it)");
   std::random_device device;
   const std::string name = "qm-" + std::to_string(getpid()) + "-" + std::to_string(device());
   socket_ = name;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/terminal/key_decoder.h"
-#include "tests/tmux_session.h"
+#include "tests/terminal/tmux_session.h"
 
 namespace quillmere {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tests/tmux_session.h"
+#include "tests/terminal/tmux_session.h"
 
 namespace quillmere {
 namespace {
