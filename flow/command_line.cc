@@ -28,6 +28,7 @@ struct Request {
 
 // A value as the messages show it: enough to recognise, never a flood.
 std::string Shown(std::string_view value) {
+  if (value.empty()) return "\"\"";
   if (value.size() <= 48) return std::string(value);
   return std::string(value.substr(0, 45)) + "...";
 }
@@ -270,14 +271,19 @@ class Answers {
     const std::optional<Count> d = MinuteCount(duration_text);
     if (!c || !d) return true;
     const quillmere::Fit fit = FitRecording(tape_, *c, duration_text);
-    if (fit.fits) {
-      Fields({std::string(reading_text), std::string(duration_text), CountText(fit.end_reading),
+    const std::string reading(reading_text), duration(duration_text);
+    if (fit.fits && csv_) {
+      Fields({reading, duration, CountText(fit.end_reading),
+              ScreenNumber(FromWholeNumber(fit.minutes_left)), ""});
+    } else if (fit.fits) {
+      Fields({reading, duration, CountText(fit.end_reading),
               ScreenNumber(FromWholeNumber(fit.minutes_left))});
     } else if (csv_) {
-      Fields({std::string(reading_text), std::string(duration_text), "", "", fit.short_by});
+      Fields({reading, duration, "", "", fit.short_by});
     } else {
-      Fields({std::string(reading_text), std::string(duration_text),
-              "does not fit: " + fit.short_by + " minutes short"});
+      Fields({reading, duration,
+              "does not fit: " + fit.short_by + (fit.short_by == "1" ? " minute" : " minutes") +
+                  " short"});
     }
     return fit.fits;
   }
