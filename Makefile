@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS  += --no-print-directory
 
 .PHONY: all configure run test test-release test-sanitize test-fuzz fuzz fuzz-build bench \
-        format clean
+        mutants format clean
 
 # Configures build directory $(1) with the flags $(2), quietly but for the
 # lines that say what was left out and why.
@@ -70,9 +70,14 @@ test-fuzz: fuzz-build
 bench: all
 	@bench/report $(BUILD)
 
+# One-line faults put into a scratch copy (build-mutants/), each of which a
+# test must catch; the table is in the script. Not part of `make test`.
+mutants:
+	@tests/mutants -j $(JOBS)
+
 # clang-format on every tracked C++ source, with the committed .clang-format.
 format:
 	@git ls-files -z '*.cc' '*.h' | xargs -0 clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) build-mutants

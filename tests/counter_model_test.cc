@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "model/tape_tables.h"
@@ -84,8 +86,13 @@ float ReferenceLength(float start_radius, double limit) {
   return l;
 }
 
+// The start radii by their bits and the lengths per minute as written, so
+// that the reference does not read the tables it checks.
+float ReferenceRadius(int t) { return std::bit_cast<float>(t == kT60 ? 0x40400419u : 0x3FA00831u); }
+
 float ReferenceMinutes(float length, int s) {
-  return std::floor(length / LengthPerMinute[s - 1].ToFloat() + 0.5f);
+  const float per_minute[] = {1950, 975, 650};
+  return std::floor(length / per_minute[s - 1] + 0.5f);
 }
 
 TEST(CounterModel, MatchesThePlainLoopOverManyReadings) {
@@ -94,7 +101,7 @@ TEST(CounterModel, MatchesThePlainLoopOverManyReadings) {
       const Calibration calibration = Calibrate(t, s, S(0));
       for (float reading : {1.0f, 2.0f, 9.0f, 10.0f, 11.0f, 12345.0f, 99999.0f, 1234567.0f}) {
         EXPECT_EQ(ConvertCounter(t, s, calibration, S(reading)).ToFloat(),
-                  ReferenceMinutes(ReferenceLength(StartRadius[t - 1].ToFloat(), reading), s))
+                  ReferenceMinutes(ReferenceLength(ReferenceRadius(t), reading), s))
             << t << " " << s << " " << reading;
       }
     }
@@ -107,9 +114,9 @@ TEST(CounterModel, MatchesThePlainLoopOverManyReadings) {
 // (35 digits or more). Both tape types reach the same fixed point.
 TEST(CounterModel, LimitsBeyondTheCounterStopAtTheFixedPoint) {
   const float length =
-      ReferenceLength(StartRadius[0].ToFloat(), std::numeric_limits<double>::infinity());
+      ReferenceLength(ReferenceRadius(kT60), std::numeric_limits<double>::infinity());
   EXPECT_EQ(length,
-            ReferenceLength(StartRadius[1].ToFloat(), std::numeric_limits<double>::infinity()));
+            ReferenceLength(ReferenceRadius(kT120), std::numeric_limits<double>::infinity()));
   EXPECT_EQ(length, 0x1p49f);
   // The minutes at the fixed point, for SP, EP or LP and SLP.
   EXPECT_EQ(ReferenceMinutes(length, kSP), 288692273152.0f);
@@ -140,8 +147,32 @@ TEST(CounterModel, TablesAndLabels) {
   EXPECT_EQ(DefaultHourCounter(1, 3), S(770));
   EXPECT_EQ(DefaultHourCounter(2, 3), S(1523));
   EXPECT_EQ(DefaultHourCounter(3, 2), S(0));
-  EXPECT_EQ(Thickness.Bits(), 0x3A03126Fu);
-  EXPECT_EQ(kWindingFactor.Bits(), 0x417B53C3u);
+}
+
+// Every constant of the tables by its bits, worked out apart from the
+// compiler: the binary32 nearest each decimal, and the whole numbers exactly.
+// A radius two units off in its last place changes no reading's minutes, so
+// only its bits can show it.
+TEST(TapeTables, EveryConstantByItsBits) {
+  EXPECT_EQ(StartRadius[0].Bits(), 0x40400419u);  // 3.00025 as 3.0002501010894775390625
+  EXPECT_EQ(StartRadius[1].Bits(), 0x3FA00831u);  // 1.25025 as 1.25024998188018798828125
+  EXPECT_EQ(Thickness.Bits(), 0x3A03126Fu);       // 0.0005 as 0.00050000002374872565...
+  EXPECT_EQ(kWindingFactor.Bits(), 0x417B53C3u);  // 15.70795 as 15.70794963836669921875
+  // Half a block of thickness: two roundings, not the decimal 0.0025.
+  EXPECT_EQ((Thickness * S(5)).Bits(), 0x3B23D70Bu);
+
+  const std::uint32_t per_minute[kSpeeds] = {0x44F3C000, 0x4473C000, 0x44228000};  // 1950 975 650
+  const std::uint32_t hour_marks[kTapeTypes][kSpeeds] = {
+      {0x4503E000, 0x448D4000, 0x44408000},  // 2110 1130 770
+      {0x455AC000, 0x45034000, 0x44BE6000},  // 3500 2100 1523
+      {0, 0, 0},
+  };
+  for (int s = 1; s <= kSpeeds; ++s) {
+    EXPECT_EQ(LengthPerMinute[s - 1].Bits(), per_minute[s - 1]) << s;
+    for (int t = 1; t <= kTapeTypes; ++t) {
+      EXPECT_EQ(HourMarkTable[t - 1][s - 1].Bits(), hour_marks[t - 1][s - 1]) << t << " " << s;
+    }
+  }
 }
 
 }  // namespace

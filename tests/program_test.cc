@@ -12,10 +12,10 @@
 namespace quillmere {
 namespace {
 
-// A screen written from what the user should see: 25 rows of 80 blanks.
+// A screen written from what the user should see: 25 rows of W blanks.
 class Expected {
  public:
-  Expected() : rows_(kRows, std::string(80, ' ')) {}
+  explicit Expected(int width = 80) : rows_(kRows, std::string(width, ' ')) {}
   Expected& Put(int row, int column, std::string_view text) {
     rows_[row - 1].replace(column - 1, text.size(), text);
     return *this;
@@ -239,6 +239,91 @@ TEST(Program, DigitsTooLargeForASingleAreRefused) {
   EXPECT_EQ(host.Tones()[0].sound.frequency, 400);
   // "99" was then taken as a tape type and refused in the normal way.
   EXPECT_EQ(host.Row(10).substr(0, 17), "error - respecify");
+}
+
+// Long answers before an error: the blanks go to (3, 40) and (12, 1) exactly,
+// so what lies beyond them stays; the prompt then rewrites columns 1 to 41.
+TEST(Program, WipesLeaveWhatLiesBeyondThem) {
+  HeadlessHost tape_type;
+  EXPECT_EQ(RunWith(tape_type, " 1234567\r"), kHungUp);
+  ExpectScreen(tape_type, TapeTypeScreen()
+                              .Put(3, 42, "   4567")  // 5 blanks from column 40
+                              .Put(10, 1, "error - respecify"));
+
+  // A reading of 36 digits reaches column 65: 65 blanks wipe it all.
+  HeadlessHost reading;
+  EXPECT_EQ(RunWith(reading, std::string(kToT60SpDefault) + "1" + std::string(35, '0') + "\r"),
+            kHungUp);
+  EXPECT_EQ(reading.Row(12), Line80(Pad(15, "Enter counter ")));
+}
+
+// At 40 columns the fit rule and the wrap at the right edge shape every
+// screen. Each row below was worked out by hand from the texts and the rules:
+// an item that does not fit on the rest of a line starts on the next, a text
+// goes on in column 1 of the next row at the edge, and a line end on row 24
+// scrolls rows 1 to 24.
+TEST(Program, FortyColumns) {
+  using screens::kNotice;
+  HeadlessHost title(40);
+  EXPECT_EQ(RunWith(title, ""), kHungUp);
+  ExpectScreen(title, Expected(40)
+                          .Put(1, 1, "VHS Quillmere")
+                          .Put(3, 1, "Copyright (C) 2026 the Quillmere develop")
+                          .Put(4, 1, "ers.")
+                          .Put(6, 1, kNotice[1].substr(0, 40))
+                          .Put(7, 1, kNotice[1].substr(40))
+                          .Put(8, 1, kNotice[2].substr(0, 40))
+                          .Put(9, 1, kNotice[2].substr(40))
+                          .Put(10, 1, kNotice[3].substr(0, 40))
+                          .Put(11, 1, kNotice[3].substr(40))
+                          .Put(13, 1, kNotice[4].substr(0, 40))
+                          .Put(14, 1, kNotice[4].substr(40))
+                          .Put(15, 1, kNotice[5]));
+
+  // The prompts: each field starts where its prompt ended, on the next row.
+  HeadlessHost prompts(40);
+  EXPECT_EQ(RunWith(prompts, " 60\r2\r"), kHungUp);
+  ExpectScreen(prompts, Expected(40)
+                            .Put(1, 1, "VHS Quillmere")
+                            .Put(3, 1, "Enter tape type (T-60, T-120, T-180) : T")
+                            .Put(4, 1, "-60")
+                            .Put(5, 1, "Enter Tape Speed - 2 for SP, 4 for EP or")
+                            .Put(6, 1, " LP, or 6 for SLP : 2")
+                            .Put(7, 1, "Default 1st Hour Counter is  2110 ")
+                            .Put(8, 1, ", Enter New Value or C/R "));
+
+  // A wrong tape type: the 5 blanks from (3, 40) do not fit there, so they
+  // go to row 4 and wipe the echo.
+  HeadlessHost wrong(40);
+  EXPECT_EQ(RunWith(wrong, " 7\r"), kHungUp);
+  ExpectScreen(wrong, Expected(40)
+                          .Put(1, 1, "VHS Quillmere")
+                          .Put(3, 1, "Enter tape type (T-60, T-120, T-180) : T")
+                          .Put(4, 1, "-")
+                          .Put(10, 1, "error - respecify"));
+
+  // A conversion. The indicator does not fit at (22, 33) and stands on row
+  // 23; the result line wraps " is " to row 23 and ends at column 40, so its
+  // line end comes on row 24 and scrolls everything up one row.
+  HeadlessHost conversion(40);
+  EXPECT_EQ(RunWith(conversion, std::string(kToT60SpDefault) + "2110\r"), kHungUp);
+  ExpectScreen(conversion, Expected(40)
+                               .Put(2, 1, "               Enter a Counter Value of ")
+                               .Put(3, 1, "zero to end")
+                               .Put(6, 1, "    Tape Type is T-60   Tape Speed is SP")
+                               .Put(7, 1, "    1st Hour Counter is  2110 ")
+                               .Put(12, 1, "               Enter counter ")
+                               .Put(13, 26, "ter 2110")  // the 65 blanks end at column 25
+                               .Put(21, 1, "               Counter Value of  2110 ")
+                               .Put(22, 1, " is  60  minutes into the tape"));
+
+  HeadlessHost exit(40);
+  EXPECT_EQ(RunWith(exit, std::string(kToT60SpDefault) + "2110\r0\r"),
+            (ProgramEnd{.kind = ProgramEnd::kNormal}));
+  ExpectScreen(exit, Expected(40));
+  EXPECT_EQ(exit.At(25, 40).attribute, Attribute{0x0F});
+  EXPECT_TRUE(exit.CursorMarkVisible());
+  EXPECT_EQ(exit.CursorMark(), (ScreenPosition{2, 1}));
 }
 
 }  // namespace

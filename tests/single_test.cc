@@ -15,15 +15,6 @@ Single S(float f) { return Single::FromFloat(f); }
 
 const Single kLargest = S(0x1.fffffep126f);  // (1 - 2^-24) x 2^127
 
-TEST(Single, DecimalConstantsAreTheNearestSingles) {
-  EXPECT_EQ(S(0.0005f).Bits(), 0x3A03126Fu);
-  EXPECT_EQ(S(15.70795f).Bits(), 0x417B53C3u);
-  EXPECT_EQ(S(3.00025f).Bits(), 0x40400419u);
-  EXPECT_EQ(S(1.25025f).Bits(), 0x3FA00831u);
-  // Two roundings, not the product of the decimals.
-  EXPECT_EQ((S(0.0005f) * S(5)).ToFloat(), 0.0025000001769512891769409179688f);
-}
-
 TEST(Single, ExactSumsProductsAndQuotients) {
   EXPECT_EQ(S(1) + S(10), S(11));
   EXPECT_EQ(S(10) * S(5), S(50));

@@ -156,9 +156,9 @@ TEST(StringOperations, AssignPlacesTheNewValueBeforeTheOldGoes) {
   EXPECT_EQ(store.BytesInUse(), StringStore::kCapacity - 20002);
 }
 
-// The digit field beside the six labels (42 bytes) and the one-byte key (4):
-// a join of n digits and one more lives beside the old buffer, and Enter
-// places a working copy one byte longer than the digits.
+// The store's capacity in a digit buffer's terms, beside the six labels (42
+// bytes) and a one-byte key (4): a join of n digits and one more lives beside
+// the old buffer, and so may a string one byte longer than the digits.
 class DigitBufferTest : public testing::Test {
  protected:
   StringStore store;
@@ -182,11 +182,11 @@ TEST_F(DigitBufferTest, HoldsThirtyThousandSixHundredFourteenDigits) {
   EXPECT_EQ(Length(buffer), 30614);
   EXPECT_EQ(FailureFrom([&] { Assign(buffer, Join(buffer, key)); })->code, kOutOfStringSpace);
   EXPECT_EQ(Length(buffer), 30614);
-  // Enter: the working copy of 30,615 bytes no longer fits.
+  // A string of 30,615 bytes no longer fits beside them.
   EXPECT_EQ(FailureFrom([&] { StoredString copy(store, Digits(30615)); })->code, kOutOfStringSpace);
 }
 
-TEST_F(DigitBufferTest, WorkingCopyFitsBesideThirtyThousandSixHundredThirteen) {
+TEST_F(DigitBufferTest, OneByteLongerFitsBesideThirtyThousandSixHundredThirteen) {
   StoredString buffer(store, Digits(30613));
   EXPECT_FALSE(FailureFrom([&] { StoredString copy(store, Digits(30614)); }));
   EXPECT_EQ(store.BytesInUse(), 46 + 30616);

@@ -32,13 +32,6 @@ std::string RowWith(int column, std::string_view text, int width = 80) {
 
 ProgramEnd Fatal(int code) { return ProgramEnd{.kind = ProgramEnd::kFatal, .error_code = code}; }
 
-std::string AddressOf(SourcePlace where) {
-  const CodePlace place = CodePlace::Of(where);
-  char text[10];
-  std::snprintf(text, sizeof text, "%04X:%04X", unsigned{place.area}, unsigned{place.offset});
-  return text;
-}
-
 class TextScreenTest : public testing::Test {
  protected:
   // Writes `label` at column 1 of every row, so that moves and scrolls show.
@@ -223,9 +216,32 @@ TEST_F(TextScreenTest, PositionsOnAndOffTheScreen) {
     SCOPED_TRACE(testing::Message() << at.row << "," << at.column);
     HeadlessHost fresh;
     TextScreen fresh_screen(fresh);
-    const SourcePlace here = SourcePlace::Current();
-    EXPECT_EQ(ExpectEnd([&] { fresh_screen.SetPosition(at.row, at.column, here); }), Fatal(5));
-    EXPECT_EQ(fresh.Row(2), RowWith(1, "Illegal function call at address " + AddressOf(here)));
+    // 29C4 is the area of the file name text_screen.cc, worked out by hand.
+    const SourcePlace place{"/home/build/console/text_screen.cc", 0x0123};
+    EXPECT_EQ(ExpectEnd([&] { fresh_screen.SetPosition(at.row, at.column, place); }), Fatal(5));
+    EXPECT_EQ(fresh.Row(2), RowWith(1, "Illegal function call at address 29C4:0123"));
+  }
+}
+
+// The area is the file's own name, folded from its 32-bit FNV-1a hash (high
+// half xor low half): the directory it was built from never changes it. The
+// values were worked out apart from this code.
+TEST(CodePlace, AreaOfTheFileNameAndTheLine) {
+  struct Case {
+    const char* file;
+    unsigned line;
+    CodePlace place;
+  };
+  const Case cases[] = {
+      {"single.h", 42, {0x4317, 42}},
+      {"console/single.h", 42, {0x4317, 42}},
+      {"/work/tree/console/single.h", 42, {0x4317, 42}},
+      {"../console/string_store.cc", 0x1F, {0x49A9, 0x1F}},
+      {"/src/flow/program.cc", 0xFFFF, {0xB8D0, 0xFFFF}},
+      {"a", 1, {0xCD20, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CodePlace::Of(SourcePlace{c.file, c.line}), c.place) << c.file;
   }
 }
 

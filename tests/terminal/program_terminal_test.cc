@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "tests/terminal/tmux_session.h"
 
@@ -79,6 +80,54 @@ TEST(ProgramInATerminal, AWiderTerminalShowsTheScreenAtTheTopLeft) {
   session.SendKeys({"C-m"});
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.ExitStatus(), 0);
+}
+
+// A terminal 40 columns wide: the program uses 40 columns, and each screen
+// wraps as the whole-program tests work out by hand.
+TEST(ProgramInATerminal, FortyColumnsFromTheTitleToTheExit) {
+  TmuxSession session(Program(), {.columns = 40, .rows = 25});
+  const auto row40 = [](std::string_view text) {
+    std::string row(text);
+    row.resize(40, ' ');
+    return row;
+  };
+  ASSERT_TRUE(session.WaitForText("developers keeps it going. Thank you!"));
+  EXPECT_EQ(Row(session, 3), "Copyright (C) 2026 the Quillmere develop");
+  EXPECT_EQ(Row(session, 4), row40("ers."));
+
+  session.SendLiteral(" ");
+  ASSERT_TRUE(session.WaitForText("Enter tape type (T-60, T-120, T-180) : T"));
+  session.SendLiteral("60");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForText("Enter Tape Speed - 2 for SP, 4 for EP or"));
+  EXPECT_EQ(Row(session, 4), row40("-60"));
+  session.SendLiteral("2");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForText(", Enter New Value or C/R"));
+  EXPECT_EQ(Row(session, 6), row40(" LP, or 6 for SLP : 2"));
+  EXPECT_EQ(Row(session, 7), row40("Default 1st Hour Counter is  2110 "));
+  EXPECT_EQ(Row(session, 8), row40(", Enter New Value or C/R "));
+
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForText("zero to end"));
+  session.SendLiteral("2110");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForText(" is  60  minutes into the tape"));
+  EXPECT_EQ(Row(session, 6), "    Tape Type is T-60   Tape Speed is SP");
+  EXPECT_EQ(Row(session, 12), row40("               Enter counter "));
+  EXPECT_EQ(Row(session, 13), row40(std::string(25, ' ') + "ter 2110"));
+  EXPECT_EQ(Row(session, 21), row40("               Counter Value of  2110 "));
+  EXPECT_EQ(Row(session, 22), row40(" is  60  minutes into the tape"));
+
+  session.SendLiteral("0");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
+  for (const std::string& row : session.Screen()) {
+    EXPECT_EQ(row.find_first_not_of(' '), std::string::npos) << row;
+  }
+  EXPECT_EQ(session.CursorState(), (TmuxSession::Cursor{.column = 1, .row = 2, .visible = true}));
 }
 
 TEST(ProgramInATerminal, RefusedKeysAndCorrectionsAtAPrompt) {
