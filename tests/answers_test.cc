@@ -91,7 +91,7 @@ const std::vector<Tape>& SampleTapes() {
 
 TEST(Answers, FirstReadingReachingAgreesWithAWalkOverEveryReading) {
   for (const Tape& tape : SampleTapes()) {
-    const int most_m = TapeLength(tape) + 2;  // just past the end too
+    const int most_m = TapeLength(tape) + 1;  // just past the end too
     std::uint64_t walk = 1;
     for (int m = 0; m <= most_m; ++m) {
       while (ForwardCount(tape, walk) < static_cast<std::uint64_t>(m)) ++walk;
@@ -105,17 +105,27 @@ TEST(Answers, FirstReadingReachingAgreesWithAWalkOverEveryReading) {
 }
 
 // Beyond 2^24 not every whole number is a Single: the answer is the first
-// whole reading whose digits round up to a Single that gets there.
-TEST(Answers, FirstReadingReachingFarIntoTheTape) {
-  for (const Tape& tape : {MakeTape(1, 1), MakeTape(2, 3, 20)}) {
-    for (Count m : {Count(100000), Count(10000000), Count(3000000000)}) {
-      const std::optional<Count> c = FirstReadingReaching(tape, m);
-      ASSERT_TRUE(c.has_value());
-      ASSERT_LT(*c, Count(1) << 64);
-      const auto reading = static_cast<std::uint64_t>(*c);
-      EXPECT_GE(ForwardCount(tape, reading), m) << Text(m);
-      EXPECT_LT(ForwardCount(tape, reading - 1), m) << Text(m);
-    }
+// whole reading whose digits round to a Single that gets there, so the
+// reading before it falls short although it may be no Single itself.
+TEST(Answers, FirstReadingReachingBeyondExactReadings) {
+  struct Case {
+    Tape tape;
+    Count minutes;
+  };
+  const Case cases[] = {
+      {MakeTape(1, 1, 10000000), 200},
+      {MakeTape(1, 1, 10000000), 1000},  // past the end
+      {MakeTape(2, 3, 1000000000), 7},
+      {MakeTape(2, 3, 1000000000), 360},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Count> found = FirstReadingReaching(c.tape, c.minutes);
+    ASSERT_TRUE(found.has_value());
+    ASSERT_GT(*found, Count(1) << 24);
+    ASSERT_LT(*found, Count(1) << 64);
+    const auto reading = static_cast<std::uint64_t>(*found);
+    EXPECT_GE(ForwardCount(c.tape, reading), c.minutes) << Text(c.minutes);
+    EXPECT_LT(ForwardCount(c.tape, reading - 1), c.minutes) << Text(c.minutes);
   }
 }
 

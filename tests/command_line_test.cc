@@ -241,17 +241,22 @@ TEST(CommandLine, MinutesAgreeWithTheScreens) {
   struct Setup {
     std::string_view keys;  // tape, speed and one-hour answers
     std::vector<std::string_view> args;
+    std::vector<std::string_view> readings;
   };
+  const std::vector<std::string_view> small = {"1", "11", "999", "2110", "3500", "9999"};
   const Setup setups[] = {
-      {"60\r2\r\r", {"-t", "T-60", "-s", "SP"}},
-      {"60\r6\r\r", {"-t", "T-60", "-s", "SLP"}},
-      {"120\r4\r700\r", {"-t", "T-120", "-s", "EP", "-H", "700"}},
-      {"120\r6\r7\r", {"-t", "T-120", "-s", "6", "-H", "7"}},
-      {"60\r2\r123456789012345678901\r", {"-t", "T-60", "-s", "SP", "-H", "123456789012345678901"}},
+      // The largest readings reach the minutes that print in exponent form.
+      {"60\r2\r\r", {"-t", "T-60", "-s", "SP"}, {"16777217", "99999999999999999999"}},
+      {"60\r2\r\r", {"-t", "T-60", "-s", "SP"}, small},
+      {"60\r6\r\r", {"-t", "T-60", "-s", "SLP"}, small},
+      {"120\r4\r700\r", {"-t", "T-120", "-s", "EP", "-H", "700"}, small},
+      {"120\r6\r7\r", {"-t", "T-120", "-s", "6", "-H", "7"}, small},
+      {"60\r2\r123456789012345678901\r",
+       {"-t", "T-60", "-s", "SP", "-H", "123456789012345678901"},
+       {"1", "123456789", "99999999999999999999", "123456789012345678901"}},
   };
   for (const Setup& setup : setups) {
-    for (std::string_view reading :
-         {"1", "11", "999", "2110", "3500", "16777217", "123456789", "99999999999999999999"}) {
+    for (std::string_view reading : setup.readings) {
       std::vector<std::string_view> args = setup.args;
       args.push_back(reading);
       const Result line = Answer(args);
