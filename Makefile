@@ -3,12 +3,13 @@
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
 FUZZBUILD  ?= build-fuzz
+WEBBUILD   ?= build-web
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS  += --no-print-directory
 
 .PHONY: all configure run test test-release test-sanitize test-fuzz fuzz fuzz-build bench \
-        mutants format clean
+        mutants web format clean
 
 # Configures build directory $(1) with the flags $(2), quietly but for the
 # lines that say what was left out and why.
@@ -41,8 +42,10 @@ test:
 	done; \
 	echo "time per stage:$$times"
 
-test-release:
-	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON)
+# The browser test opens the page that `make web` builds.
+test-release: web
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON \
+	  -DQUILLMERE_PAGE=$(abspath $(WEBBUILD))/quillmere.html)
 	@cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
@@ -65,10 +68,20 @@ fuzz: fuzz-build
 test-fuzz: fuzz-build
 	@tests/fuzz/run $(FUZZBUILD) 5
 
+# The program as one web page, $(WEBBUILD)/quillmere.html, with Emscripten
+# (whose tools load their JavaScript modules from Debian's Node.js folder).
+web:
+	@mkdir -p $(WEBBUILD)
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S host/web -B $(WEBBUILD) \
+	  -DCMAKE_BUILD_TYPE=Release >$(WEBBUILD)/configure.log || { cat $(WEBBUILD)/configure.log; exit 1; }
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEBBUILD) -j $(JOBS)
+
 # Google Benchmark and the real program through a pseudo-terminal; a short
 # report, with the full output left in $(BUILD)/bench.json and bench.txt.
-bench: all
+# Then the page's figures in headless Chromium.
+bench: all web
 	@bench/report $(BUILD)
+	@node bench/page.mjs $(WEBBUILD)/quillmere.html
 
 # One-line faults put into a scratch copy (build-mutants/), each of which a
 # test must catch; the table is in the script. Not part of `make test`.
@@ -80,4 +93,4 @@ format:
 	@git ls-files -z '*.cc' '*.h' | xargs -0 clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) build-mutants
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) build-mutants

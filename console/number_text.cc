@@ -3,7 +3,6 @@
 #include "console/number_text.h"
 
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstdint>
 
@@ -354,7 +353,7 @@ std::optional<Single> CheckedDigitsToSingle(std::string_view text) {
   std::optional<std::uint32_t> bits = RoundToSingle(*scaled);
   if (!bits) return std::nullopt;
   if (g.negative && *bits != 0) *bits |= 0x80000000u;
-  return Single::FromFloat(std::bit_cast<float>(*bits));
+  return Single::FromFloat(BitCast<float>(*bits));
 }
 
 Single DigitsToSingle(std::string_view text) {

@@ -1,11 +1,11 @@
 // Single: the program's one numeric type, binary32 with a top binade that overflows.
 #pragma once
 
-#include <bit>
 #include <compare>
 #include <cstdint>
 #include <optional>
 
+#include "console/bit_cast.h"
 #include "console/failure.h"
 
 #if defined(__FAST_MATH__) || defined(__FP_FAST_FMAF)
@@ -24,7 +24,7 @@ class Single {
   static constexpr Single FromFloat(float f) { return Single(f == 0 ? 0.0f : f); }
 
   constexpr float ToFloat() const { return value_; }
-  constexpr std::uint32_t Bits() const { return std::bit_cast<std::uint32_t>(value_); }
+  constexpr std::uint32_t Bits() const { return BitCast<std::uint32_t>(value_); }
   constexpr bool IsZero() const { return value_ == 0; }
 
   // Comparison is exact and by value; with no minus zero and no NaN, the
@@ -61,7 +61,7 @@ namespace detail {
 // True for a normal binary32 below 2^127, the common result that needs no
 // further thought; zero, tiny results and the top binade take the slow path.
 inline bool IsPlainResult(float r) {
-  const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(r) & 0x7FFFFFFFu;
+  const std::uint32_t magnitude = BitCast<std::uint32_t>(r) & 0x7FFFFFFFu;
   return magnitude - 0x00800000u < 0x7F000000u - 0x00800000u;
 }
 

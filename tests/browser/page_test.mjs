@@ -1,0 +1,301 @@
+// The page in headless Chromium, against the headless host's screens for the same keys.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+import { PNG } from 'pngjs';
+import { launch } from './browser.mjs';
+
+const pageUrl = pathToFileURL(process.env.QUILLMERE_PAGE || 'build-web/quillmere.html').href;
+const expectedScreens = process.env.QUILLMERE_EXPECTED || 'build/tests/browser/expected_screens';
+
+// The text palette, as the page must draw it.
+const palette = ['#000000', '#0000AA', '#00AA00', '#00AAAA', '#AA0000', '#AA00AA', '#AA5500',
+  '#AAAAAA', '#555555', '#5555FF', '#55FF55', '#55FFFF', '#FF5555', '#FF55FF', '#FFFF55',
+  '#FFFFFF'].map(hex => [1, 3, 5].map(i => parseInt(hex.slice(i, i + 2), 16)));
+const rgb = ([r, g, b]) => `rgb(${r}, ${g}, ${b})`;
+
+// Each step's screen on the headless host: keys named as they are pressed here.
+function expected(width, steps) {
+  return JSON.parse(execFileSync(expectedScreens, [String(width), ...steps], { encoding: 'utf8' }));
+}
+
+// Runs before the page's own script: records every oscillator, every
+// breach of the page's content policy.
+function recorder() {
+  window.recorded = { tones: [], violations: [] };
+  document.addEventListener('securitypolicyviolation',
+    event => window.recorded.violations.push(event.violatedDirective));
+  const create = AudioContext.prototype.createOscillator;
+  AudioContext.prototype.createOscillator = function () {
+    const oscillator = create.call(this);
+    // Times as asked for; a stop() without one is at once, at the time it was called.
+    const tone = { type: null, frequency: null, start: null, stops: [] };
+    window.recorded.tones.push(tone);
+    const { start, stop } = oscillator;
+    oscillator.start = function (when = 0) {
+      tone.type = this.type;
+      tone.frequency = this.frequency.value;
+      tone.start = when;
+      return start.call(this, when);
+    };
+    oscillator.stop = function (when = 0) {
+      tone.stops.push(when || this.context.currentTime);
+      return stop.call(this, when);
+    };
+    return oscillator;
+  };
+}
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+
+// A fresh page at a window `width` CSS pixels wide.
+async function open(width) {
+  const context = await browser.newContext({ viewport: { width, height: 720 } });
+  await context.addInitScript(recorder);
+  const page = await context.newPage();
+  const requests = [];
+  const errors = [];
+  page.on('request', request => requests.push(request.url()));
+  page.on('pageerror', error => errors.push(error.message));
+  page.on('console', message => message.type() === 'error' && errors.push(message.text()));
+  await page.goto(pageUrl);
+  return { context, page, requests, errors };
+}
+
+async function press(page, keys) {
+  for (const key of keys.split(' ').filter(Boolean)) await page.keyboard.press(key);
+}
+
+async function tap(page, keys) {
+  for (const key of keys.split(' ').filter(Boolean)) {
+    await page.getByRole('button', { name: key, exact: true }).click();
+  }
+}
+
+// What the page shows, cell by cell, as the DOM has it styled.
+function shownCells() {
+  return [...document.querySelectorAll('#screen > div')].map(row => {
+    const cells = [];
+    for (const span of row.children) {
+      const style = getComputedStyle(span);
+      for (const character of span.textContent) {
+        cells.push({
+          character,
+          foreground: style.color,
+          background: style.backgroundColor,
+          blinking: style.animationName !== 'none',
+          mark: style.boxShadow !== 'none',
+        });
+      }
+    }
+    return cells;
+  });
+}
+
+async function waitForText(page, rows) {
+  const text = rows.join('\n');
+  try {
+    await page.waitForFunction(t => document.getElementById('screen').innerText === t, text,
+      { timeout: 5000 });
+  } catch {
+    assert.equal(await page.locator('#screen').innerText(), text, 'the screen\'s text');
+  }
+}
+
+// The screen matches the headless host's: text, and every cell's character,
+// colours and blinking, the cursor mark, and in pixels each cell's background
+// and the border all round.
+async function expectScreen(page, screen, where) {
+  await waitForText(page, screen.rows);
+  const cells = await page.evaluate(shownCells);
+  assert.equal(cells.length, 25, where);
+  screen.rows.forEach((row, r) => {
+    assert.equal(cells[r].length, row.length, `${where}: row ${r + 1}'s cells`);
+    for (let c = 0; c < row.length; ++c) {
+      const byte = parseInt(screen.attributes[r].slice(2 * c, 2 * c + 2), 16);
+      const want = {
+        character: row[c],
+        foreground: rgb(palette[byte & 15]),
+        background: rgb(palette[(byte >> 4) & 7]),
+        blinking: (byte & 128) !== 0,
+        mark: screen.cursor !== null && screen.cursor[0] === r + 1 && screen.cursor[1] === c + 1,
+      };
+      assert.deepEqual(cells[r][c], want, `${where}: cell (${r + 1}, ${c + 1})`);
+    }
+  });
+  await expectPixels(page, screen, where);
+}
+
+async function expectPixels(page, screen, where) {
+  const width = screen.rows[0].length;
+  const png = PNG.sync.read(await page.screenshot());
+  const at = (x, y) => {
+    const i = (Math.round(y) * png.width + Math.round(x)) * 4;
+    return [png.data[i], png.data[i + 1], png.data[i + 2]];
+  };
+  const box = await page.locator('#screen').boundingBox();
+  const frame = await page.locator('#frame').boundingBox();
+  const cellWidth = box.width / width;
+  const cellHeight = box.height / 25;
+  for (let r = 0; r < 25; ++r) {
+    for (let c = 0; c < width; ++c) {
+      const byte = parseInt(screen.attributes[r].slice(2 * c, 2 * c + 2), 16);
+      // Near the cell's top left corner no character has ink.
+      assert.deepEqual(at(box.x + c * cellWidth + 2, box.y + r * cellHeight + 2),
+        palette[(byte >> 4) & 7], `${where}: background of cell (${r + 1}, ${c + 1})`);
+    }
+  }
+  const margins = [box.x - frame.x, box.y - frame.y, frame.x + frame.width - box.x - box.width,
+    frame.y + frame.height - box.y - box.height];
+  for (const margin of margins) assert.ok(margin >= 8, `${where}: border of ${margin} px`);
+  const border = palette[screen.border];
+  const middleX = box.x + box.width / 2;
+  const middleY = box.y + box.height / 2;
+  for (const [x, y] of [[frame.x + 3, middleY], [box.x + box.width + 4, middleY],
+    [middleX, frame.y + 3], [middleX, box.y + box.height + 4], [frame.x + 3, frame.y + 3]]) {
+    assert.deepEqual(at(x, y), border, `${where}: border at (${x}, ${y})`);
+  }
+}
+
+// Steps of a run: the keys, and whether they are pressed or tapped on the keypad.
+async function runSteps(page, width, steps) {
+  const want = expected(width, steps.map(s => s.keys));
+  for (const [i, step] of steps.entries()) {
+    await (step.tap ? tap : press)(page, step.keys);
+    await expectScreen(page, want.screens[i], `${width} columns, after "${step.keys}"`);
+  }
+  return want;
+}
+
+async function expectEnded(page, ended) {
+  const note = page.locator('#ended');
+  if (ended) {
+    await note.waitFor({ state: 'visible', timeout: 5000 });
+    assert.match(await note.innerText(), /ended.*press a key or tap the screen/);
+  } else {
+    await note.waitFor({ state: 'hidden', timeout: 5000 });
+  }
+}
+
+// The tones the page made: each a square wave at the divided clock's pitch,
+// scheduled for the tone's length; `cut` tells which were stopped early.
+function expectTones(tones, want, where) {
+  assert.equal(tones.length, want.length, `${where}: number of tones`);
+  tones.forEach((tone, i) => {
+    assert.equal(tone.type, 'square', `${where}: tone ${i + 1}'s type`);
+    const pitch = 1193180 / want[i].divisor;
+    assert.ok(Math.abs(tone.frequency - pitch) < 1e-3,
+      `${where}: tone ${i + 1} at ${tone.frequency} Hz, not ${pitch}`);
+    assert.ok(Math.abs(tone.stops[0] - tone.start - want[i].length / 1000) < 1e-5,
+      `${where}: tone ${i + 1} scheduled for ${tone.stops[0] - tone.start} s`);
+  });
+}
+
+const title = expected(80, ['']).screens[0];
+
+describe('the page', () => {
+  test('a whole run at 80 columns, the end and a restart by a key', async () => {
+    const { context, page, requests, errors } = await open(1024);
+    const steps = [
+      '', 'Space', '1 8 0 Enter', '9 9 Enter', 'a', 'ArrowUp', '5 Backspace', '6 0 Enter',
+      '3 Enter', '2 Enter', 'Enter', '2 1 1 0 Enter', '1 0 0 0 0 0 0 Enter', '1 2 3 Enter',
+      'Control+Backslash', 'F1', '0 Enter',
+    ].map(keys => ({ keys }));
+    const want = await runSteps(page, 80, steps);
+    assert.ok(want.screens.at(-1).ended);
+    await expectEnded(page, true);
+    const recorded = await page.evaluate(() => window.recorded);
+    // 400 Hz for "a", 250 for ArrowUp, 400 for the break's key, 250 for F1.
+    assert.deepEqual(want.tones.map(t => t.frequency), [400, 250, 400, 250]);
+    expectTones(recorded.tones, want.tones, '80 columns');
+
+    // The key that starts it again is taken by that: the title stays.
+    await page.keyboard.press('5');
+    await expectEnded(page, false);
+    await expectScreen(page, title, 'after the restart');
+    await page.waitForTimeout(200);
+    await expectScreen(page, title, 'a moment after the restart');
+
+    assert.deepEqual(requests, [pageUrl], 'requests');
+    assert.deepEqual(recorded.violations, [], 'content policy');
+    assert.deepEqual(errors, [], 'errors');
+    assert.equal(await page.evaluate(() => document.cookie + localStorage.length), '0');
+    await context.close();
+  });
+
+  test('a whole run at 40 columns on the keypad', async () => {
+    const { context, page, requests, errors } = await open(600);
+    const steps = [
+      { keys: '' }, { keys: 'Space' }, { keys: '1 8 0 Enter', tap: true },
+      { keys: '1 2 0 Enter', tap: true }, { keys: '5 Enter', tap: true },
+      { keys: '4 Enter', tap: true }, { keys: '1 5 2 4 Backspace 3 Enter', tap: true },
+      { keys: '1 0 0 0 Enter', tap: true }, { keys: '9 9 9 9 9 9 Enter', tap: true },
+      { keys: 'a' }, { keys: '0 Enter', tap: true },
+    ];
+    const want = await runSteps(page, 40, steps);
+    await expectEnded(page, true);
+    expectTones((await page.evaluate(() => window.recorded)).tones, want.tones, '40 columns');
+
+    // A tap on the screen starts it again.
+    await page.locator('#screen').click();
+    await expectEnded(page, false);
+    await expectScreen(page, expected(40, ['']).screens[0], 'after a tap');
+    assert.deepEqual(requests, [pageUrl], 'requests');
+    assert.deepEqual(errors, [], 'errors');
+    await context.close();
+  });
+
+  test('80 columns from a window 640 pixels wide, 40 below', async () => {
+    for (const [window, columns] of [[640, 80], [639, 40]]) {
+      const { context, page } = await open(window);
+      await waitForText(page, expected(columns, ['']).screens[0].rows);
+      await context.close();
+    }
+  });
+
+  // Refused keys typed ahead queue their tones; the break meets the next
+  // request and ends the program, cutting the sounding tone short.
+  test('the break key meets a waiting tone', async () => {
+    for (const breakKey of ['Control+Backslash', 'Control+Pause']) {
+      const { context, page } = await open(1024);
+      await waitForText(page, title.rows);
+      await press(page, 'Space');
+      const keys = ['Space', ...Array(20).fill('a')];
+      await press(page, keys.slice(1).join(' '));
+      await page.keyboard.press(breakKey);
+      const want = expected(80, [keys.join(' ') + ' Control+Backslash']);
+      const screen = want.screens[0];
+      assert.ok(screen.rows.some(row => row.startsWith('*Break*')));
+      await expectScreen(page, screen, `after ${breakKey}`);
+      await expectEnded(page, true);
+      const { tones } = await page.evaluate(() => window.recorded);
+      assert.ok(tones.length >= 1 && tones.length < 20, `${tones.length} tones sounded`);
+      const last = tones.at(-1);
+      assert.ok(last.stops.at(-1) < last.stops[0], 'the sounding tone stopped at the break');
+      await context.close();
+    }
+  });
+
+  // A paste types its characters as keys; keys the browser keeps reach the
+  // program as nothing.
+  test('a paste, and the browser\'s own keys', async () => {
+    const { context, page } = await open(1024);
+    await waitForText(page, title.rows);
+    await press(page, 'Space');
+    for (const key of ['Control+Shift+KeyI', 'Meta+KeyA', 'Control+Tab', 'Shift', 'Control+KeyR']) {
+      await page.keyboard.press(key);
+    }
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', '60\r\n2\n');
+      document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+    });
+    const want = expected(80, ['Space 6 0 Enter 2 Enter']);
+    await expectScreen(page, want.screens[0], 'after the paste');
+    assert.deepEqual((await page.evaluate(() => window.recorded)).tones, []);
+    await context.close();
+  });
+});
