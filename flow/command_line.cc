@@ -337,8 +337,10 @@ std::string_view ModeName(const Request& request) {
 
 }  // namespace
 
-int RunCommandLine(std::span<const std::string_view> args, std::istream* in, std::ostream& out,
-                   std::ostream& err) {
+namespace {
+
+int Answer(std::span<const std::string_view> args, std::istream* in, std::ostream& out,
+           std::ostream& err) {
   Reporter reporter(out, err);
   Request request;
   if (const std::optional<std::string> refusal = ParseArguments(args, request)) {
@@ -447,6 +449,19 @@ int RunCommandLine(std::span<const std::string_view> args, std::istream* in, std
     });
   }
   return reporter.Refused() ? 2 : 0;
+}
+
+}  // namespace
+
+int RunCommandLine(std::span<const std::string_view> args, std::istream* in, std::ostream& out,
+                   std::ostream& err) {
+  const int status = Answer(args, in, out, err);
+  // Answers that never arrived are a failure, not a silent success.
+  if (!out.flush()) {
+    err << kMe << "standard output: the answers could not be written\n";
+    return 1;
+  }
+  return status;
 }
 
 }  // namespace quillmere

@@ -222,6 +222,14 @@ TEST(CommandLine, ReadingsFromStandardInput) {
             Err("no minute counts given, and standard input is a terminal (see --help)"));
 }
 
+TEST(CommandLine, AnswersThatCannotBeWrittenAreAFailure) {
+  std::ostringstream out, err;
+  out.setstate(std::ios::badbit);  // as a full disk leaves it
+  const std::vector<std::string_view> args = {"-t", "T-60", "-s", "SP", "2110"};
+  EXPECT_EQ(RunCommandLine(args, nullptr, out, err), 1);
+  EXPECT_EQ(err.str(), "quillmere: standard output: the answers could not be written\n");
+}
+
 // ---------------------------------------------------------------------------
 // The same minutes as the screens show.
 
@@ -319,6 +327,21 @@ TEST(CommandLine, TheProgramAnswersThroughPipesAndFiles) {
   EXPECT_EQ(RunProgramWith({"-t", "T-60", "-s", "SP", "--fit", "3000", "0"}, null_fd),
             Out("3000\t0\tdoes not fit: 31 minutes short\n", 1));
   close(null_fd);
+
+  // Standard output on a full disk.
+  const int full_fd = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full_fd, 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(full_fd, 1);
+    dup2(open("/dev/null", O_WRONLY), 2);  // the message is tested above
+    execl(QUILLMERE_PROGRAM, QUILLMERE_PROGRAM, "-t", "T-60", "-s", "SP", "2110", nullptr);
+    _exit(127);
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 1) << wait_status;
+  close(full_fd);
 }
 
 // Standard input on a terminal: a usage line, and the terminal's mode is
