@@ -26,11 +26,25 @@ struct Request {
   std::vector<std::string> values;
 };
 
-// A value as the messages show it: enough to recognise, never a flood.
+// A value as the messages show it: enough to recognise, never a flood, and
+// no control byte that a terminal would act on.
 std::string Shown(std::string_view value) {
   if (value.empty()) return "\"\"";
-  if (value.size() <= 48) return std::string(value);
-  return std::string(value.substr(0, 45)) + "...";
+  constexpr std::size_t kMostShown = 45;
+  std::string shown;
+  for (std::size_t i = 0; i < value.size() && i < kMostShown; ++i) {
+    const auto byte = static_cast<unsigned char>(value[i]);
+    if (byte < 0x20 || byte == 0x7f) {
+      constexpr char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15];
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  if (value.size() > kMostShown) shown += "...";
+  return shown;
 }
 
 // A number as the screens print it, without the sign position.

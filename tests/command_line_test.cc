@@ -198,6 +198,9 @@ TEST(CommandLine, BadValuesAreRefusedOneByOne) {
             Err("x: a reading is a whole number of at most 39 digits"));
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--fit", "10", ""}),
             Err("\"\": a minute count is a whole number of at most 39 digits"));
+  // Control bytes are shown, not sent to the terminal.
+  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "1\x1b[2J"}),
+            Err("1\\x1b[2J: a reading is a whole number of at most 39 digits"));
   // A long value is named, not repeated whole.
   const std::string long_value(5000, 'x');
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", long_value}),
