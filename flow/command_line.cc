@@ -24,6 +24,7 @@ struct Request {
   std::optional<std::string_view> mode_option;  // as the user spelled it
   Mode mode = Mode::kMinutes;
   std::vector<std::string> values;
+  bool any_option = false;  // one of the options above was seen
 };
 
 // A value as the messages show it: enough to recognise, never a flood, and
@@ -108,6 +109,14 @@ bool LooksLikeValue(std::string_view arg) {
   return arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9');
 }
 
+}  // namespace
+
+std::string UnknownArgument(std::string_view arg) {
+  return "unknown argument '" + Shown(arg) + "' (quillmere --help lists the options)";
+}
+
+namespace {
+
 // Fills `request`, or returns the one line that refuses the command line.
 std::optional<std::string> ParseArguments(std::span<const std::string_view> args,
                                           Request& request) {
@@ -131,31 +140,30 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
       }
       request.mode_option = arg;
       request.mode = mode->mode;
+      request.any_option = true;
       continue;
     }
     bool known = false;
     for (const OptionSpec& option : kValueOptions) {
       std::optional<std::string_view> value;
-      std::string_view name;
       if (arg == option.long_name || (!option.short_name.empty() && arg == option.short_name)) {
-        name = arg;
+        request.any_option = true;
         if (i + 1 == args.size()) return std::string(arg) + " needs a value";
         value = args[++i];
       } else if (arg.starts_with(option.long_name) && arg.size() > option.long_name.size() &&
                  arg[option.long_name.size()] == '=') {
-        name = option.long_name;
         value = arg.substr(option.long_name.size() + 1);
       } else if (!option.short_name.empty() && arg.starts_with(option.short_name)) {
-        name = option.short_name;
         value = arg.substr(option.short_name.size());  // -tT-60
       } else {
         continue;
       }
       request.*option.value = value;
+      request.any_option = true;
       known = true;
       break;
     }
-    if (!known) return "unknown option " + Shown(arg) + " (see --help)";
+    if (!known) return UnknownArgument(arg);
   }
   return std::nullopt;
 }
@@ -466,6 +474,12 @@ int Answer(std::span<const std::string_view> args, std::istream* in, std::ostrea
 }
 
 }  // namespace
+
+bool AsksForAnswers(std::span<const std::string_view> args) {
+  Request request;
+  ParseArguments(args, request);
+  return request.any_option;
+}
 
 int RunCommandLine(std::span<const std::string_view> args, std::istream* in, std::ostream& out,
                    std::ostream& err) {

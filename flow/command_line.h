@@ -4,9 +4,17 @@
 #include <istream>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace quillmere {
+
+// Whether `args` use any of the options below (-t, -s, -H, --at, --chart,
+// --left, --fit, --step, --format): the command line asks for answers.
+bool AsksForAnswers(std::span<const std::string_view> args);
+
+// The line that refuses an argument no option takes.
+std::string UnknownArgument(std::string_view arg);
 
 // Answers the question that `args` (the arguments after the program's name)
 // ask, one line per value on `out`, and says on `err` what it refused. `in`

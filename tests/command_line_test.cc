@@ -58,6 +58,28 @@ void ExpectAll(const std::vector<Case>& cases) {
   }
 }
 
+TEST(CommandLine, AsksForAnswersWhenItsOptionsAreUsed) {
+  struct Case {
+    std::vector<std::string_view> args;
+    bool asks;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"2110"}, false},  // a bare reading is no question: refused as an argument
+      {{"-t", "T-60", "2110"}, true},
+      {{"--tape=60"}, true},
+      {{"-sSP"}, true},
+      {{"--at", "5"}, true},
+      {{"2110", "--chart"}, true},
+      {{"--bogus", "-t", "60"}, false},  // refused at the first argument
+      {{"--", "-t", "60"}, false},       // values only
+      {{"-x"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AsksForAnswers(c.args), c.asks) << testing::PrintToString(c.args);
+  }
+}
+
 // The worked readings, in every spelling of the tape and speed.
 TEST(CommandLine, MinutesForReadings) {
   ExpectAll({
@@ -156,7 +178,7 @@ TEST(CommandLine, BadSettingsAndOptionsRefuseEverything) {
       {{"-t", "T-60", "-s", "SP", "--left", "--at", "1"},
        Err("--left and --at ask different questions: give one of them")},
       {{"-t", "T-60", "-s", "SP", "--frobnicate", "1"},
-       Err("unknown option --frobnicate (see --help)")},
+       Err("unknown argument '--frobnicate' (quillmere --help lists the options)")},
       {{"-t", "T-60", "-s", "SP", "--format", "xml", "1"},
        Err("--format xml: csv or text is expected")},
       // The one-hour field holds 21 digits behind " 2110 ", 22 behind " 770 ".
