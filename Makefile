@@ -8,8 +8,8 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all configure run test test-release test-sanitize test-fuzz fuzz fuzz-build bench \
-        mutants web format clean
+.PHONY: all configure run install package test test-release test-sanitize test-fuzz fuzz \
+        fuzz-build bench mutants web format clean
 
 # Configures build directory $(1) with the flags $(2), quietly but for the
 # lines that say what was left out and why.
@@ -29,6 +29,16 @@ configure:
 run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@./$(BUILD)/quillmere
+
+# The program and its manual page under PREFIX (DESTDIR, if set, in front of it).
+PREFIX ?= /usr/local
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# $(BUILD)/quillmere_<version>_<arch>.deb
+package: all
+	@cd $(BUILD) && cpack
 
 # Each stage's time is printed at the end. Run as root, it first installs what
 # the machine lacks.
@@ -73,7 +83,7 @@ test-fuzz: fuzz-build
 web:
 	@mkdir -p $(WEBBUILD)
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S host/web -B $(WEBBUILD) \
-	  -DCMAKE_BUILD_TYPE=Release >$(WEBBUILD)/configure.log || { cat $(WEBBUILD)/configure.log; exit 1; }
+	  -DCMAKE_BUILD_TYPE=Release >$(WEBBUILD)/configure.log 2>&1 || { cat $(WEBBUILD)/configure.log; exit 1; }
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEBBUILD) -j $(JOBS)
 
 # Google Benchmark and the real program through a pseudo-terminal; a short

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/helpers.h"
+
 namespace quillmere {
 namespace {
 
@@ -361,9 +363,8 @@ class ModelTerminal {
   bool blinking_ = false, wrap_ = true, cursor_visible_ = true;
 };
 
-// The palette as the terminal's SGR numbers, written out once by hand.
-constexpr int kForegroundSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
-constexpr int kBackgroundSgr[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+using test::kBackgroundSgr;
+using test::kForegroundSgr;
 
 // Compares every cell the terminal shows with the grid; outside the screen,
 // blanks in the terminal's own colours.

@@ -183,8 +183,8 @@ var quillmerePage = (function () {
     wake();
   });
 
+  addEventListener('pointerdown', unlock);
   frame.addEventListener('pointerdown', () => {
-    unlock();
     if (!ready) return;
     Module._quillmere_tap();
     wake();
@@ -195,10 +195,7 @@ var quillmerePage = (function () {
     const key = button.getAttribute('aria-label') || button.textContent;
     const code = /^[0-9]$/.test(key) ? `Digit${key}` : key;
     button.addEventListener('pointerdown', event => event.preventDefault());
-    button.addEventListener('click', () => {
-      unlock();
-      sendKey({ key, code });
-    });
+    button.addEventListener('click', () => sendKey({ key, code }));
   }
 
   function ended(flag) {

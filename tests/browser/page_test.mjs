@@ -279,22 +279,26 @@ describe('the page', () => {
     }
   });
 
-  // A paste types its characters as keys; keys the browser keeps reach the
-  // program as nothing.
+  // A paste types its characters as keys, as a terminal's paste does; keys
+  // the browser keeps reach the program as nothing. Before the first key
+  // press or tap the audio is locked: the refused "a" sounds no tone, then
+  // or later.
   test('a paste, and the browser\'s own keys', async () => {
     const { context, page } = await open(1024);
     await waitForText(page, title.rows);
-    await press(page, 'Space');
-    for (const key of ['Control+Shift+KeyI', 'Meta+KeyA', 'Control+Tab', 'Shift', 'Control+KeyR']) {
-      await page.keyboard.press(key);
-    }
     await page.evaluate(() => {
       const data = new DataTransfer();
-      data.setData('text/plain', '60\r\n2\n');
+      data.setData('text/plain', ' a60\r\n2\n');
       document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
     });
-    const want = expected(80, ['Space 6 0 Enter 2 Enter']);
+    const want = expected(80, ['Space a 6 0 Enter 2 Enter']);
     await expectScreen(page, want.screens[0], 'after the paste');
+    for (const key of ['Control+Shift+KeyI', 'Meta+KeyA', 'Control+Tab', 'Shift', 'Control+KeyR',
+      'Control+Digit1', 'Control+Minus']) {
+      await page.keyboard.press(key);
+    }
+    await page.waitForTimeout(200);
+    await expectScreen(page, want.screens[0], 'after the browser\'s keys');
     assert.deepEqual((await page.evaluate(() => window.recorded)).tones, []);
     await context.close();
   });

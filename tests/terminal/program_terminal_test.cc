@@ -9,11 +9,8 @@
 namespace quillmere {
 namespace {
 
-using testing::TmuxSession;
-
-std::string Program() { return TmuxSession::Quote(QUILLMERE_PROGRAM); }
-
-std::string Row(const TmuxSession& session, int row) { return session.Screen().at(row - 1); }
+using test::Program;
+using test::TmuxSession;
 
 // Walks from the title screen to the worked example's result.
 void ToFirstResult(TmuxSession& session) {
@@ -43,10 +40,10 @@ TEST(ProgramInATerminal, FromTheTitleToTheExit) {
   EXPECT_FALSE(session.CursorState().visible);
 
   ToFirstResult(session);
-  EXPECT_EQ(Row(session, 6).substr(0, 70),
+  EXPECT_EQ(session.Row(6).substr(0, 70),
             "    Tape Type is T-60   Tape Speed is SP    1st Hour Counter is  2110 ");
-  EXPECT_EQ(Row(session, 12).substr(0, 29), "               Enter counter ");
-  EXPECT_EQ(Row(session, 22).substr(0, 78),
+  EXPECT_EQ(session.Row(12).substr(0, 29), "               Enter counter ");
+  EXPECT_EQ(session.Row(22).substr(0, 78),
             "               Counter Value of  2110  is  60  minutes into the tape          ");
 
   session.SendLiteral("0");
@@ -63,7 +60,7 @@ TEST(ProgramInATerminal, FromTheTitleToTheExit) {
 TEST(ProgramInATerminal, TwentyFourRowsShowTheWholeProgram) {
   TmuxSession session(Program(), {.columns = 80, .rows = 24});
   ToFirstResult(session);
-  EXPECT_EQ(Row(session, 22).substr(15, 20), "Counter Value of  21");
+  EXPECT_EQ(session.Row(22).substr(15, 20), "Counter Value of  21");
   session.SendLiteral("0");
   session.SendKeys({"C-m"});
   ASSERT_TRUE(session.WaitForExit());
@@ -74,8 +71,8 @@ TEST(ProgramInATerminal, TwentyFourRowsShowTheWholeProgram) {
 TEST(ProgramInATerminal, AWiderTerminalShowsTheScreenAtTheTopLeft) {
   TmuxSession session(Program(), {.columns = 120, .rows = 40});
   ToFirstResult(session);
-  EXPECT_EQ(Row(session, 3).substr(0, 51), "               Enter a Counter Value of zero to end");
-  EXPECT_EQ(Row(session, 22).substr(80).find_first_not_of(' '), std::string::npos);
+  EXPECT_EQ(session.Row(3).substr(0, 51), "               Enter a Counter Value of zero to end");
+  EXPECT_EQ(session.Row(22).substr(80).find_first_not_of(' '), std::string::npos);
   session.SendLiteral("0");
   session.SendKeys({"C-m"});
   ASSERT_TRUE(session.WaitForExit());
@@ -92,32 +89,32 @@ TEST(ProgramInATerminal, FortyColumnsFromTheTitleToTheExit) {
     return row;
   };
   ASSERT_TRUE(session.WaitForText("developers keeps it going. Thank you!"));
-  EXPECT_EQ(Row(session, 3), "Copyright (C) 2026 the Quillmere develop");
-  EXPECT_EQ(Row(session, 4), row40("ers."));
+  EXPECT_EQ(session.Row(3), "Copyright (C) 2026 the Quillmere develop");
+  EXPECT_EQ(session.Row(4), row40("ers."));
 
   session.SendLiteral(" ");
   ASSERT_TRUE(session.WaitForText("Enter tape type (T-60, T-120, T-180) : T"));
   session.SendLiteral("60");
   session.SendKeys({"C-m"});
   ASSERT_TRUE(session.WaitForText("Enter Tape Speed - 2 for SP, 4 for EP or"));
-  EXPECT_EQ(Row(session, 4), row40("-60"));
+  EXPECT_EQ(session.Row(4), row40("-60"));
   session.SendLiteral("2");
   session.SendKeys({"C-m"});
   ASSERT_TRUE(session.WaitForText(", Enter New Value or C/R"));
-  EXPECT_EQ(Row(session, 6), row40(" LP, or 6 for SLP : 2"));
-  EXPECT_EQ(Row(session, 7), row40("Default 1st Hour Counter is  2110 "));
-  EXPECT_EQ(Row(session, 8), row40(", Enter New Value or C/R "));
+  EXPECT_EQ(session.Row(6), row40(" LP, or 6 for SLP : 2"));
+  EXPECT_EQ(session.Row(7), row40("Default 1st Hour Counter is  2110 "));
+  EXPECT_EQ(session.Row(8), row40(", Enter New Value or C/R "));
 
   session.SendKeys({"C-m"});
   ASSERT_TRUE(session.WaitForText("zero to end"));
   session.SendLiteral("2110");
   session.SendKeys({"C-m"});
   ASSERT_TRUE(session.WaitForText(" is  60  minutes into the tape"));
-  EXPECT_EQ(Row(session, 6), "    Tape Type is T-60   Tape Speed is SP");
-  EXPECT_EQ(Row(session, 12), row40("               Enter counter "));
-  EXPECT_EQ(Row(session, 13), row40(std::string(25, ' ') + "ter 2110"));
-  EXPECT_EQ(Row(session, 21), row40("               Counter Value of  2110 "));
-  EXPECT_EQ(Row(session, 22), row40(" is  60  minutes into the tape"));
+  EXPECT_EQ(session.Row(6), "    Tape Type is T-60   Tape Speed is SP");
+  EXPECT_EQ(session.Row(12), row40("               Enter counter "));
+  EXPECT_EQ(session.Row(13), row40(std::string(25, ' ') + "ter 2110"));
+  EXPECT_EQ(session.Row(21), row40("               Counter Value of  2110 "));
+  EXPECT_EQ(session.Row(22), row40(" is  60  minutes into the tape"));
 
   session.SendLiteral("0");
   session.SendKeys({"C-m"});
@@ -144,7 +141,7 @@ TEST(ProgramInATerminal, RefusedKeysAndCorrectionsAtAPrompt) {
   session.SendLiteral("20");
   session.SendBytes("\n");  // Enter as a line feed
   ASSERT_TRUE(session.WaitForText("Enter Tape Speed"));
-  EXPECT_EQ(Row(session, 3).substr(41, 4), "120 ");
+  EXPECT_EQ(session.Row(3).substr(41, 4), "120 ");
   session.SendKeys({"C-\\"});  // the break key, refused at a prompt like any key
   session.SendLiteral("4");
   session.SendKeys({"C-m"});

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/terminal/process_watch.h"
 #include "tests/terminal/tmux_session.h"
 
 namespace quillmere {
 namespace {
 
-using testing::TmuxSession;
+using test::Program;
+using test::TmuxSession;
 using namespace std::chrono_literals;
-
-std::string Program() { return TmuxSession::Quote(QUILLMERE_PROGRAM); }
 
 enum class Sent { kTerm, kHangup, kInterrupt, kQuitSignal, kQuitKey };
 enum class Moment { kTitle, kPrompt, kConversion };
@@ -52,11 +52,6 @@ bool Shows(const TmuxSession& session, std::string_view text) {
   return false;
 }
 
-std::string Row(const TmuxSession& session, int row) {
-  const std::vector<std::string> rows = session.Screen();
-  return row <= static_cast<int>(rows.size()) ? rows[row - 1] : "";
-}
-
 long Bells(const TmuxSession& session) {
   const std::string output = session.Output();
   return std::count(output.begin(), output.end(), '\a');
@@ -88,14 +83,14 @@ TEST_P(SignalsInATerminal, EndAtOnceOrActAsTheBreakKey) {
     ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
     const int pid = session.ProgramPid();
     ASSERT_NE(pid, 0);
-    ASSERT_TRUE(TmuxSession::WaitUntil([&] { return TmuxSession::WaitsForInput(pid); }));
+    ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
 
     if (c.moment == Moment::kPrompt) {
       session.SendLiteral(" ");
       ASSERT_TRUE(session.WaitForText("Enter tape type"));
       session.SendLiteral("6");  // half an answer: the field holds it across the break
-      ASSERT_TRUE(TmuxSession::WaitUntil([&] { return Row(session, 3).substr(41, 2) == "6 "; }));
-      ASSERT_TRUE(TmuxSession::WaitUntil([&] { return TmuxSession::WaitsForInput(pid); }));
+      ASSERT_TRUE(TmuxSession::WaitUntil([&] { return session.Row(3).substr(41, 2) == "6 "; }));
+      ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
     }
     if (c.moment == Moment::kConversion) {
       session.SendLiteral(" ");
@@ -103,18 +98,17 @@ TEST_P(SignalsInATerminal, EndAtOnceOrActAsTheBreakKey) {
       ASSERT_NO_FATAL_FAILURE(Answer(session, "60", "Enter Tape Speed"));
       ASSERT_NO_FATAL_FAILURE(Answer(session, "2", "Default 1st Hour Counter is  2110 "));
       ASSERT_NO_FATAL_FAILURE(Answer(session, "", "Enter counter "));
-      ASSERT_TRUE(TmuxSession::WaitUntil([&] { return TmuxSession::WaitsForInput(pid); }));
+      ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
       session.SendLiteral(kLongReading);
       session.SendKeys({"C-m"});
       ASSERT_TRUE(session.WaitForText("W O R K I N G", 5s));
     }
 
-    const bool computing_before = TmuxSession::Computes(pid);
+    const bool computing_before = test::Computes(pid);
     Deliver(session, pid, c.sent);
     if (c.moment == Moment::kConversion) {
       // Still computing, and the result not yet shown: the signal met the computation.
-      const bool during =
-          computing_before && TmuxSession::Computes(pid) && !Shows(session, kLongResult);
+      const bool during = computing_before && test::Computes(pid) && !Shows(session, kLongResult);
       if (!during && attempt < 3) continue;
       ASSERT_TRUE(during) << "the conversion ended before the signal could meet it";
     }
@@ -126,17 +120,17 @@ TEST_P(SignalsInATerminal, EndAtOnceOrActAsTheBreakKey) {
       EXPECT_TRUE(session.CursorState().visible);
       // The shell goes on where the program's last line break left the
       // cursor, below the program's first line.
-      EXPECT_NE(Row(session, 1).find("Quillmere"), std::string::npos);
+      EXPECT_NE(session.Row(1).find("Quillmere"), std::string::npos);
       EXPECT_FALSE(Shows(session, "*Break*"));
       EXPECT_EQ(Bells(session), 0);
       // Ended where it was: nothing after the signal was carried out.
       switch (c.moment) {
         case Moment::kTitle:
           // The title's notice, and no prompt.
-          EXPECT_NE(Row(session, 3).find_first_not_of(' '), std::string::npos);
+          EXPECT_NE(session.Row(3).find_first_not_of(' '), std::string::npos);
           EXPECT_FALSE(Shows(session, "Enter tape type"));
           break;
-        case Moment::kPrompt: EXPECT_EQ(Row(session, 3).substr(37, 6), ": T-6 "); break;
+        case Moment::kPrompt: EXPECT_EQ(session.Row(3).substr(37, 6), ": T-6 "); break;
         case Moment::kConversion:
           // At the first output after the computation at the latest: the
           // reading is never written into the result line.
@@ -152,24 +146,24 @@ TEST_P(SignalsInATerminal, EndAtOnceOrActAsTheBreakKey) {
       case Moment::kTitle:
         // Any key passes the title, with no tone.
         ASSERT_TRUE(session.WaitForText("Enter tape type"));
-        ASSERT_TRUE(TmuxSession::WaitUntil([&] { return TmuxSession::WaitsForInput(pid); }));
+        ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
         EXPECT_EQ(Bells(session), 0);
         ASSERT_NO_FATAL_FAILURE(Answer(session, "60", "Enter Tape Speed"));
         break;
       case Moment::kPrompt:
         // Refused with the tone; the digit typed before it stays, and the answer goes on.
         ASSERT_TRUE(TmuxSession::WaitUntil([&] { return Bells(session) >= 1; }));
-        ASSERT_TRUE(TmuxSession::WaitUntil([&] { return TmuxSession::WaitsForInput(pid); }));
+        ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
         EXPECT_EQ(Bells(session), 1);
-        EXPECT_EQ(Row(session, 3).substr(37, 6), ": T-6 ");
+        EXPECT_EQ(session.Row(3).substr(37, 6), ": T-6 ");
         ASSERT_NO_FATAL_FAILURE(Answer(session, "0", "Enter Tape Speed"));
-        EXPECT_EQ(Row(session, 3).substr(37, 7), ": T-60 ");
+        EXPECT_EQ(session.Row(3).substr(37, 7), ": T-60 ");
         break;
       case Moment::kConversion:
         // Nothing shows until the field's first poll, which refuses it with the tone.
         ASSERT_TRUE(session.WaitForText(kLongResult, 10s));
         ASSERT_TRUE(TmuxSession::WaitUntil([&] { return Bells(session) >= 1; }));
-        ASSERT_TRUE(TmuxSession::WaitUntil([&] { return TmuxSession::WaitsForInput(pid); }));
+        ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
         EXPECT_EQ(Bells(session), 1);
         EXPECT_TRUE(Shows(session, "Enter counter "));
         break;
@@ -235,7 +229,7 @@ TEST(BreakInATerminal, MeetingAWaitingToneEndsTheProgram) {
     ASSERT_NE(pid, 0);
     session.SendLiteral(" ");
     ASSERT_TRUE(session.WaitForText("Enter tape type"));
-    ASSERT_TRUE(TmuxSession::WaitUntil([&] { return TmuxSession::WaitsForInput(pid); }));
+    ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
     const std::string refused = "abcdefghijklmnopqrst";
     session.SendLiteral(refused);
     ASSERT_TRUE(TmuxSession::WaitUntil([&] { return Bells(session) >= 1; }));

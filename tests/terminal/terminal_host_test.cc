@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "host/terminal/key_decoder.h"
+#include "tests/helpers.h"
 #include "tests/terminal/tmux_session.h"
 
 namespace quillmere {
 namespace {
 
-using testing::TmuxSession;
+using test::TmuxSession;
 using namespace std::chrono_literals;
 
 std::string Driver(const std::string& arguments) {
@@ -110,10 +111,9 @@ TEST(TerminalHost, DrawsTheGridWithItsColoursAndScrolls) {
   const std::vector<std::vector<Shown>> shown = ParseEscapes(session.ScreenWithEscapes());
   ASSERT_GE(shown.size(), 24u);
   // Row 1: the sixteen foregrounds in the text palette's order.
-  const int palette[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
   for (int colour = 0; colour < 16; ++colour) {
     ASSERT_GT(shown[0].size(), 19u + colour);
-    EXPECT_EQ(shown[0][19 + colour].foreground, palette[colour]) << colour;
+    EXPECT_EQ(shown[0][19 + colour].foreground, test::kForegroundSgr[colour]) << colour;
     EXPECT_FALSE(shown[0][19 + colour].blinking);
   }
   for (int column = 19; column < 36; ++column) {  // bright white on magenta

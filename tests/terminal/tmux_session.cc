@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +18,7 @@
 
 extern char** environ;
 
-namespace quillmere::testing {
+namespace quillmere::test {
 namespace {
 
 // Runs `argv` with standard output captured and standard error discarded.
@@ -210,6 +209,11 @@ int TmuxSession::ProgramPid() const {
   return found;
 }
 
+std::string TmuxSession::Row(int row) const {
+  const std::vector<std::string> rows = Screen();
+  return row >= 1 && row <= static_cast<int>(rows.size()) ? rows[row - 1] : "";
+}
+
 std::optional<int> TmuxSession::ExitStatus() const {
   const std::string rc = Trimmed(ReadFile("rc"));
   if (rc.empty()) return std::nullopt;
@@ -224,46 +228,6 @@ void TmuxSession::LogOutput() const {
 }
 
 std::string TmuxSession::Output() const { return ReadFile("output"); }
-
-namespace {
-
-// The first line of /proc/<pid>/<name>; "" when it cannot be read.
-std::string ProcLine(int pid, const char* name) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/" + name);
-  std::string line;
-  std::getline(file, line);
-  return line;
-}
-
-}  // namespace
-
-bool TmuxSession::WaitsForInput(int pid) {
-  // "number arg1 arg2 arg3 ...": ppoll's third argument is its timeout.
-  std::istringstream call(ProcLine(pid, "syscall"));
-  long number = -1;
-  std::string fds, count, timeout;
-  return call >> number >> fds >> count >> timeout && number == SYS_ppoll && timeout == "0x0";
-}
-
-bool TmuxSession::Computes(int pid) { return ProcLine(pid, "syscall") == "running"; }
-
-long TmuxSession::Sleeps(int pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("voluntary_ctxt_switches:")) {
-      return std::atol(line.c_str() + line.find(':') + 1);
-    }
-  }
-  return -1;
-}
-
-long TmuxSession::BytesRead(int pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  for (std::string line; std::getline(io, line);) {
-    if (line.starts_with("rchar:")) return std::atol(line.c_str() + 6);
-  }
-  return -1;
-}
 
 bool TmuxSession::WaitUntil(const std::function<bool()>& condition,
                             std::chrono::milliseconds timeout) {
@@ -308,4 +272,6 @@ std::string TmuxSession::ReadFile(const std::string& name) const {
   return contents.str();
 }
 
-}  // namespace quillmere::testing
+std::string Program() { return TmuxSession::Quote(QUILLMERE_PROGRAM); }
+
+}  // namespace quillmere::test

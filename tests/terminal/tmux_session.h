@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillmere::testing {
+namespace quillmere::test {
 
 // Starts `command` (a shell command line) through a wrapper shell that records
 // the terminal mode before and after it (`stty -g`) and its exit status, then
@@ -42,6 +42,7 @@ class TmuxSession {
 
   // The pane's rows, each padded with blanks to the pane's width.
   std::vector<std::string> Screen() const;
+  std::string Row(int row) const;  // row 1 at the top; "" below the last
   // The pane's content with its SGR sequences (capture-pane -e).
   std::string ScreenWithEscapes() const;
 
@@ -67,19 +68,6 @@ class TmuxSession {
   void LogOutput() const;
   std::string Output() const;
 
-  // A process watched through /proc, for tests that must know what it is doing.
-  // Whether `pid` is asleep in a wait without a time limit (ppoll with no
-  // timeout): it has dealt with every byte it was sent, has nothing left to
-  // do, and no tone waits to sound. False while it runs, or waits with a limit.
-  static bool WaitsForInput(int pid);
-  // Whether `pid` is running rather than inside a system call.
-  static bool Computes(int pid);
-  // How many times `pid` has gone to sleep: it grows once a wait has been
-  // woken (by a byte or a signal) and the process sleeps again. -1 once gone.
-  static long Sleeps(int pid);
-  // How many bytes `pid` has read so far, from the terminal or elsewhere. -1 once gone.
-  static long BytesRead(int pid);
-
   // Polls `condition` every few milliseconds until it holds or `timeout` passes.
   static bool WaitUntil(const std::function<bool()>& condition,
                         std::chrono::milliseconds timeout = std::chrono::seconds(3));
@@ -97,4 +85,7 @@ class TmuxSession {
   int columns_;
 };
 
-}  // namespace quillmere::testing
+// The real program, as a command for a session.
+std::string Program();
+
+}  // namespace quillmere::test

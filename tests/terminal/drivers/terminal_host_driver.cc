@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/terminal/signals.h"
 #include "host/terminal/terminal_host.h"
+#include "tests/helpers.h"
 
 namespace quillmere {
 namespace {
@@ -69,23 +69,13 @@ void DrawGrid(Host& host) {
   host.Flush();
 }
 
-std::string Hex(const KeyResult& key) {
-  std::string text;
-  for (unsigned char b : key) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, " %02x", b);
-    text += hex;
-  }
-  return text;
-}
-
 void LogKeys(Host& host, Log& log) {
   host.PlaceCursorMark({3, 1});
   for (;;) {
     host.WaitUntil(Host::kNever);
     if (host.TakeBreak()) log.Line("break");
     while (std::optional<KeyResult> key = host.TakeKey()) {
-      log.Line("key" + Hex(*key));
+      log.Line("key " + test::Hex(*key));
       if (*key == "q") return;
       if (*key == "t") {
         host.StartTone({400, 1193180 / 400, std::chrono::milliseconds(55)});
@@ -118,7 +108,6 @@ int Run(std::string_view scene, const char* log_path) {
   std::unique_ptr<TerminalHost> host = TerminalHost::Open();
   if (!host) return 1;
   Log log(log_path);
-  int signal = 0;
   try {
     host->ShowCursorMark(false);
     host->ClearAll(Attribute{0x07});
@@ -139,10 +128,8 @@ int Run(std::string_view scene, const char* log_path) {
   } catch (const HostEnd& end) {
     log.Line(end.kind == HostEnd::kSignal ? "end signal " + std::to_string(end.signal)
                                           : "end hangup");
-    if (end.kind == HostEnd::kSignal) signal = end.signal;
   }
-  host.reset();
-  if (signal != 0) signals::DieBySignal(signal);
+  host->Close();
   return 0;
 }
 
