@@ -32,7 +32,7 @@ constexpr std::string_view kUsage =
     "  -s, --speed SPEED    SP, EP, LP or SLP (also 2, 4, 6)\n"
     "  -H, --hour READING   your recorder's reading after one hour of tape\n"
     "                       (left out: the table value, as Enter alone gives)\n"
-    "      --format csv     comma-separated, with a header line\n"
+    "      --format csv     values separated by commas, with a header line\n"
     "\n"
     "The QUESTION is one of:\n"
     "  READING...           the whole minutes of tape before each reading\n"
@@ -52,7 +52,7 @@ constexpr std::string_view kUsage =
     "  quillmere -t T-60 -s SP 2110              2110, a tab, 60\n"
     "  quillmere -t T-120 -s LP -H 700 --at 45   the reading for minute 45\n"
     "  quillmere -t T-120 -s SP --chart --step 10\n"
-    "  quillmere -t T-60 -s SP --fit 1500 30     the end of a 30-minute film\n"
+    "  quillmere -t T-60 -s SP --fit 1000 30     the end of a 30-minute film\n"
     "\n"
     "The manual page, quillmere(1), describes the keys and gives examples.\n";
 
