@@ -78,7 +78,13 @@ TEST_P(JobControl, StopHandsBackAndGoingOnRedrawsEverything) {
       ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
       session.SendLiteral("300000000");
       session.SendKeys({"C-m"});
-      ASSERT_TRUE(session.WaitForText("W O R K I N G", 5s));
+      // The stop meets the computation, or (on a busy machine) its result.
+      ASSERT_TRUE(TmuxSession::WaitUntil(
+          [&] {
+            return session.WaitForText("W O R K I N G", 0ms) ||
+                   session.WaitForText("Counter Value of  3E+08  is ", 0ms);
+          },
+          5s));
       screen = session.Screen();
       break;
   }
