@@ -9,7 +9,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS  += --no-print-directory
 
 .PHONY: all configure run install package test test-release test-sanitize test-fuzz fuzz \
-        fuzz-build bench mutants web format clean
+        fuzz-build bench mutants web format format-check clean
 
 # Configures build directory $(1) with the flags $(2), quietly but for the
 # lines that say what was left out and why.
@@ -101,6 +101,10 @@ mutants:
 # clang-format on every tracked C++ source, with the committed .clang-format.
 format:
 	@git ls-files -z '*.cc' '*.h' | xargs -0 clang-format -i
+
+# Fails, naming the places, where a tracked source is not formatted so.
+format-check:
+	@git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) build-mutants
