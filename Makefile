@@ -36,8 +36,9 @@ install: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# $(BUILD)/quillmere_<version>_<arch>.deb
-package: all
+# $(BUILD)/quillmere_<version>_<arch>.deb, from the program and the manual page alone.
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmere quillmere_compressed_manual
 	@cd $(BUILD) && cpack
 
 # Each stage's time is printed at the end. Run as root, it first installs what
