@@ -44,6 +44,13 @@ TextScreen::TextScreen(Host& host) : host_(host), width_(host.Width()) {
   attribute_ = AttributeOf(colours_);
   Clear();
   host_.SetBorder(colours_.border);
+  Show();
+}
+
+void TextScreen::Show() {
+  // However the program ends, even between two operations, the display's
+  // cursor is handed back where the print position stands.
+  host_.PlaceCursorMark(cursor_);
   host_.Flush();
 }
 
@@ -78,12 +85,12 @@ void TextScreen::WriteItem(std::string_view text, Ending ending) {
 
 void TextScreen::PrintItem(std::string_view text, Ending ending) {
   WriteItem(text, ending);
-  host_.Flush();
+  Show();
 }
 
 void TextScreen::PrintItem(Single number, Ending ending) {
   WriteItem(NumberPrintItem(number), ending);
-  host_.Flush();
+  Show();
 }
 
 void TextScreen::SetPosition(int row, int column, SourcePlace where) {
@@ -91,7 +98,7 @@ void TextScreen::SetPosition(int row, int column, SourcePlace where) {
     FatalError(kIllegalFunctionCall, CodePlace::Of(where));
   }
   cursor_ = ScreenPosition{row, column};
-  host_.Flush();
+  Show();
 }
 
 void TextScreen::Clear() {
@@ -101,7 +108,7 @@ void TextScreen::Clear() {
 
 void TextScreen::ClearScreen() {
   Clear();
-  host_.Flush();
+  Show();
 }
 
 void TextScreen::SetColours(std::optional<int> foreground, std::optional<int> background,
@@ -116,15 +123,14 @@ void TextScreen::SetColours(std::optional<int> foreground, std::optional<int> ba
   colours_ = next;
   attribute_ = AttributeOf(colours_);
   host_.SetBorder(colours_.border);
-  host_.Flush();
+  Show();
 }
 
 void TextScreen::HandBack(ProgramEnd end) {
   LineBreak();
   host_.StopTone();
-  host_.PlaceCursorMark(cursor_);
   host_.ShowCursorMark(true);
-  host_.Flush();
+  Show();
   throw end;
 }
 

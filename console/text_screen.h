@@ -56,6 +56,7 @@ class TextScreen {
   void LineBreak();
   void WriteItem(std::string_view text, Ending ending);
   void Clear();
+  void Show();  // the end of each operation: the host shows it, cursor mark and all
   // The common tail of every end: one line break, the display handed back.
   [[noreturn]] void HandBack(ProgramEnd end);
 

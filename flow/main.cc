@@ -6,7 +6,6 @@
 
 #include "flow/options.h"
 #include "flow/program.h"
-#include "host/terminal/signals.h"
 #include "host/terminal/terminal_host.h"
 
 namespace {
@@ -33,9 +32,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<TerminalHost> host = TerminalHost::Open();
   if (!host) return 1;  // not on a terminal: Open has said so on standard error
-  const ProgramEnd end = RunProgram(*host);
-  host.reset();  // the terminal is handed back before anything else
-  // Ended by SIGTERM or SIGHUP: end by it too, so the parent sees how.
-  if (end.kind == ProgramEnd::kSignal) signals::DieBySignal(end.signal);
+  RunProgram(*host);
+  // The terminal is handed back before anything else; ended by a signal,
+  // the process then ends by it too, so the parent sees how.
+  host->Close();
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "flow/program.h"
 
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,22 +186,18 @@ class Program {
 }  // namespace
 
 ProgramEnd RunProgram(Host& host) {
-  std::optional<TextScreen> screen;
   try {
-    screen.emplace(host);
+    TextScreen screen(host);
     StringStore store;
-    Keyboard keyboard(host, *screen, store);
+    Keyboard keyboard(host, screen, store);
     try {
-      Program(*screen, keyboard, store).Run();
+      Program(screen, keyboard, store).Run();
     } catch (const Failure& failure) {
-      screen->FatalError(failure);
+      screen.FatalError(failure);
     }
   } catch (const ProgramEnd& end) {
     return end;
   } catch (const HostEnd& end) {
-    // A signal or a hang-up ends the program between two of its operations:
-    // the shell goes on where the program's last line break left the cursor.
-    if (screen) host.PlaceCursorMark(screen->Cursor());
     return EndOf(end);
   }
 }

@@ -20,7 +20,7 @@ TEST(ConsoleTone, UnavailableOffAVirtualConsole) {
   ASSERT_GE(null_fd, 0);
   for (int fd : {ends[1], null_fd, -1}) {
     {
-      ConsoleTone tone(fd);
+      ConsoleTone tone(RealSystem(), fd);
       EXPECT_FALSE(tone.Available()) << fd;
       tone.Start(1193180 / 400, milliseconds(55));
       tone.Start(1193180 / 250, milliseconds(70'000));  // past what stops by itself

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -240,6 +242,64 @@ TEST(KeyDecoder, LoneEscapeAltAndEscapeEscape) {
   // Escape pressed twice, or with keys after a pause, stays Escape.
   EXPECT_EQ(Decode({"\033", "\033"}), (std::vector<KeyResult>{"\x1b", "\x1b"}));
   EXPECT_EQ(Decode({"\033", "[A"}), (std::vector<KeyResult>{"\x1b", "[", "A"}));
+}
+
+// The quiet time, at just under and just over its 30 ms: bytes that come
+// within it of the one before belong together; once it has passed, what is
+// held counts as typed.
+TEST(KeyDecoder, QuietTimeEndsWhatIsHeld) {
+  constexpr std::chrono::nanoseconds kUnder = 29'999'999ns, kLimit = 30ms;
+  struct Byte {
+    std::chrono::nanoseconds at;
+    char byte;
+  };
+  struct TimedCase {
+    const char* name;
+    std::vector<Byte> bytes;
+    std::chrono::nanoseconds now;  // told at the end
+    std::vector<KeyResult> keys;
+  };
+  const TimedCase cases[] = {
+      {"Escape, not yet", {{0ns, '\033'}}, kUnder, {}},
+      {"Escape", {{0ns, '\033'}}, kLimit, {"\033"}},
+      {"Alt+[ not yet", {{0ns, '\033'}, {1ms, '['}}, 1ms + kUnder, {}},
+      {"Alt+[", {{0ns, '\033'}, {1ms, '['}}, 1ms + kLimit, {Ext(26)}},
+      {"a sequence cut off", {{0ns, '\033'}, {0ns, '['}, {0ns, '1'}}, kLimit, {kU}},
+      {"a slow sequence is still one key",
+       {{0ns, '\033'}, {kUnder, '['}, {2 * kUnder, 'A'}},
+       2 * kUnder,
+       {Ext(72)}},
+      {"Escape then [", {{0ns, '\033'}, {kLimit, '['}}, kLimit, {"\033", "["}},
+      {"a UTF-8 character cut off", {{0ns, '\xc3'}}, kLimit, {kU}},
+      {"CR LF within the time: one Enter", {{0ns, '\r'}, {kUnder, '\n'}}, kLimit, {"\r"}},
+      {"CR, then LF after it: two", {{0ns, '\r'}, {kLimit, '\n'}}, kLimit, {"\r", "\r"}},
+  };
+  for (const TimedCase& c : cases) {
+    KeyDecoder decoder;
+    std::vector<KeyResult> keys;
+    for (const Byte& b : c.bytes) decoder.Feed(static_cast<unsigned char>(b.byte), b.at, keys);
+    decoder.Advance(c.now, keys);
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
+}
+
+// The decoder asks for time only while it holds something to finish.
+TEST(KeyDecoder, DeadlineOnlyWhileSomethingIsHeld) {
+  struct DeadlineCase {
+    std::string_view bytes;  // all at 1 s
+    std::optional<std::chrono::nanoseconds> deadline;
+  };
+  const DeadlineCase cases[] = {
+      {"", std::nullopt},       {"5", std::nullopt},     {"\r\n", std::nullopt},
+      {"\033[A", std::nullopt}, {"\r", 1s + 30ms},       {"\033", 1s + 30ms},
+      {"\033[1;5", 1s + 30ms},  {"\xe2\x82", 1s + 30ms}, {"\033]0;title", 1s + 30ms},
+  };
+  for (const DeadlineCase& c : cases) {
+    KeyDecoder decoder;
+    std::vector<KeyResult> keys;
+    for (char b : c.bytes) decoder.Feed(static_cast<unsigned char>(b), 1s, keys);
+    EXPECT_EQ(decoder.Deadline(), c.deadline) << testing::PrintToString(c.bytes);
+  }
 }
 
 TEST(KeyDecoder, AltWithLettersGivesThePcScanCodes) {

@@ -2,7 +2,6 @@
 #include "host/terminal/console_tone.h"
 
 #include <linux/kd.h>
-#include <sys/ioctl.h>
 
 #include <cerrno>
 
@@ -13,28 +12,26 @@ namespace {
 constexpr long long kMaxSelfStoppingMs = 0xffff;
 constexpr int kMaxDivisor = 0xffff;
 
-template <typename Argument>
-int RetryIoctl(int fd, unsigned long request, Argument argument) {
+int RetryIoctl(System& system, int fd, unsigned long request, unsigned long argument) {
   int result;
   do {
-    result = ioctl(fd, request, argument);
+    result = system.Ioctl(fd, request, argument);
   } while (result == -1 && errno == EINTR);
   return result;
 }
 
 }  // namespace
 
-ConsoleTone::ConsoleTone(int tty_fd) : fd_(tty_fd) {
+ConsoleTone::ConsoleTone(System& system, int tty_fd) : system_(system), fd_(tty_fd) {
   // Only a virtual console has a keyboard type; a pseudo terminal, a pipe
   // or a file refuses. Silencing it then tells whether we may sound it
   // (the kernel allows that on one's own console, or with the capability).
   if (fd_ < 0) return;
   char keyboard_type = 0;
   available_ =
-      RetryIoctl(fd_, KDGKBTYPE, &keyboard_type) == 0 && RetryIoctl(fd_, KIOCSOUND, 0UL) == 0;
+      RetryIoctl(system_, fd_, KDGKBTYPE, reinterpret_cast<unsigned long>(&keyboard_type)) == 0 &&
+      RetryIoctl(system_, fd_, KIOCSOUND, 0) == 0;
 }
-
-ConsoleTone::~ConsoleTone() { Stop(); }
 
 void ConsoleTone::Start(int divisor, std::chrono::nanoseconds length) {
   if (!available_) return;
@@ -55,7 +52,7 @@ void ConsoleTone::Stop() {
 }
 
 bool ConsoleTone::Sound(unsigned long request, unsigned long argument) {
-  if (RetryIoctl(fd_, request, argument) == 0) return true;
+  if (RetryIoctl(system_, fd_, request, argument) == 0) return true;
   available_ = false;
   return false;
 }

@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include "host/terminal/system.h"
+
 namespace quillmere {
 
 // Sounds through the console's speaker by ioctl on the console's descriptor,
@@ -11,8 +13,7 @@ namespace quillmere {
 // nothing, so the caller can fall back to another way of making a tone.
 class ConsoleTone {
  public:
-  explicit ConsoleTone(int tty_fd);
-  ~ConsoleTone();  // silences
+  ConsoleTone(System& system, int tty_fd);
   ConsoleTone(const ConsoleTone&) = delete;
   ConsoleTone& operator=(const ConsoleTone&) = delete;
 
@@ -30,6 +31,7 @@ class ConsoleTone {
  private:
   bool Sound(unsigned long request, unsigned long argument);
 
+  System& system_;
   int fd_;
   bool available_ = false;
 };

@@ -158,6 +158,23 @@ bool Utf8Continues(unsigned char lead, std::size_t index, unsigned char byte) {
 
 }  // namespace
 
+void KeyDecoder::Feed(unsigned char byte, std::chrono::nanoseconds arrived,
+                      std::vector<KeyResult>& keys) {
+  Advance(arrived, keys);
+  last_byte_ = arrived;
+  Feed(byte, keys);
+}
+
+void KeyDecoder::Advance(std::chrono::nanoseconds now, std::vector<KeyResult>& keys) {
+  const std::optional<std::chrono::nanoseconds> deadline = Deadline();
+  if (deadline && now >= *deadline) Quiet(keys);
+}
+
+std::optional<std::chrono::nanoseconds> KeyDecoder::Deadline() const {
+  if (state_ == State::kGround && !after_cr_) return std::nullopt;
+  return last_byte_ + kQuietTime;
+}
+
 void KeyDecoder::Feed(unsigned char byte, std::vector<KeyResult>& keys) {
   switch (state_) {
     case State::kGround: return FeedGround(byte, keys);

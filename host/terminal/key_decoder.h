@@ -1,7 +1,9 @@
 // KeyDecoder: the bytes a terminal sends, turned into key results.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +19,9 @@ inline constexpr int kNulKey = 3;                // byte 0 (Ctrl+Space, Ctrl+@):
 inline constexpr int kAltEscapeKey = 1;          // ESC ESC with nothing after it
 inline constexpr std::size_t kMaxSequence = 32;  // bytes held back at most
 
-// Given bytes one at a time, and told when the line has gone quiet (so that
-// a lone Escape, or a sequence cut off, can be told from the start of one).
+// Given bytes one at a time with the time each arrived, and told when time
+// passes: once the line has been quiet for kQuietTime, a lone Escape or a
+// sequence cut off is taken as typed, rather than as the start of a longer one.
 //
 // Every result is one byte 1..255 or two bytes, 0 and a scan code:
 //  - CR and LF each give Enter (13), but an LF straight after a CR in the
@@ -39,10 +42,24 @@ inline constexpr std::size_t kMaxSequence = 32;  // bytes held back at most
 //    the bracketed-paste markers give nothing; pasted text is just keys.
 //  - UTF-8 for U+0080..U+00FF gives that code, higher code points
 //    kUnknownKey; each maximal ill-formed piece gives one kUnknownKey.
-// Call Quiet whenever input has stopped for a moment, also when nothing is
-// pending: it is cheap then, and it closes the CR LF pairing.
+// Deadline() says when Advance next has something to do; none when nothing
+// is pending, so a reader need not wake after an ordinary key.
 class KeyDecoder {
  public:
+  // How long the line must stay quiet before a lone Escape, or a sequence
+  // cut short, counts as typed: far longer than the gap inside one key's
+  // sequence, far shorter than two key presses.
+  static constexpr std::chrono::milliseconds kQuietTime{30};
+
+  // `byte` arrived at `arrived` (times never go back).
+  void Feed(unsigned char byte, std::chrono::nanoseconds arrived, std::vector<KeyResult>& keys);
+  // It is `now`: finishes what is pending once the line has been quiet long enough.
+  void Advance(std::chrono::nanoseconds now, std::vector<KeyResult>& keys);
+  // When the quiet time of what is held runs out: a sequence or character
+  // begun, or a CR that an LF may still pair with.
+  std::optional<std::chrono::nanoseconds> Deadline() const;
+
+  // The same without time, for callers that know the bursts themselves.
   void Feed(unsigned char byte, std::vector<KeyResult>& keys);
   // Nothing more arrived within a short moment: finish what is pending.
   void Quiet(std::vector<KeyResult>& keys);
@@ -86,6 +103,7 @@ class KeyDecoder {
   std::string pending_;    // the held bytes, at most kMaxSequence
   bool overflow_ = false;  // bytes of the held sequence were dropped
   bool after_cr_ = false;  // the last byte was a CR, so an LF now is part of it
+  std::chrono::nanoseconds last_byte_{0};
 };
 
 }  // namespace quillmere

@@ -2,80 +2,268 @@
 #include "host/terminal/signals.h"
 
 #include <fcntl.h>
+#include <linux/kd.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 
 namespace quillmere::signals {
 namespace {
+
+enum class Action : unsigned char { kNone, kBreak, kResize, kContinue, kStop, kEnd, kFault };
+
+// Every catchable signal whose default is to end the process, by what it means here.
+constexpr std::array kBreakSignals = {SIGINT, SIGQUIT};
+constexpr std::array kEndSignals = {SIGHUP,  SIGTERM, SIGUSR1,  SIGUSR2,   SIGALRM,
+                                    SIGPIPE, SIGXCPU, SIGXFSZ,  SIGVTALRM, SIGPROF,
+                                    SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 std::atomic<bool> break_flag{false};
 std::atomic<bool> resize_flag{false};
 std::atomic<bool> continue_flag{false};
 std::atomic<int> end_signal{0};
 std::atomic<int> wake_write_fd{-1};
+std::atomic<int> tone_fd{-1};
+std::atomic<bool> handed_back{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
 
+System* calls = nullptr;
 int wake_read_fd = -1;
 int saved_tty_fd = -1;
+int hand_back_fd = -1;
 termios saved_mode;
 
-constexpr std::array kHandled = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
-std::array<struct sigaction, kHandled.size()> previous;
+// The host fills the slot not in use and then makes it current, so a
+// handler never reads a half-written one.
+struct Prepared {
+  char bytes[256];
+  std::size_t size = 0;
+};
+std::array<Prepared, 2> prepared;
+std::atomic<int> current{0};
 
-void OnSignal(int signal) {
-  const int saved_errno = errno;
-  switch (signal) {
-    case SIGINT:
-    case SIGQUIT: break_flag.store(true); break;
-    case SIGWINCH: resize_flag.store(true); break;
-    case SIGCONT: continue_flag.store(true); break;
-    default: end_signal.store(signal); break;
-  }
+std::array<Action, NSIG> action_of{};
+std::array<struct sigaction, NSIG> previous;
+std::terminate_handler previous_terminate = nullptr;
+
+// A stack of its own for the fault handler, so that a stack overflow can
+// still hand the terminal back.
+alignas(16) char fault_stack[64 * 1024];
+
+void Wake() {
   const int fd = wake_write_fd.load();
   if (fd >= 0) {
     const char byte = 0;
     [[maybe_unused]] ssize_t ignored = write(fd, &byte, 1);  // a full pipe already wakes
   }
+}
+
+void Silence() {
+  const int fd = tone_fd.load();
+  if (fd < 0 || calls == nullptr) return;
+  while (calls->Ioctl(fd, KIOCSOUND, 0) != 0 && errno == EINTR) {
+  }
+}
+
+// As much of `bytes` as the terminal takes now; it may be stuck (flow
+// control, nobody reading), and then the rest is dropped.
+void WriteWithoutWaiting(const char* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    pollfd out{hand_back_fd, POLLOUT, 0};
+    const timespec now{};
+    const int ready = calls->Poll(&out, 1, &now);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(out.revents & POLLOUT)) return;
+    const ssize_t n = calls->Write(hand_back_fd, bytes + done, size - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;
+    }
+  }
+}
+
+void SetAction(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(signal, &action, nullptr);
+}
+
+void Unblock(int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void OnSignal(int signal);
+
+// Stops as the default for SIGTSTP would, with the terminal handed back; a
+// stop the kernel discards (no job control) returns at once.
+void Stop() {
+  HandBack();
+  struct sigaction ours;
+  sigaction(SIGTSTP, nullptr, &ours);
+  SetAction(SIGTSTP, SIG_DFL);
+  Unblock(SIGTSTP);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void OnSignal(int signal) {
+  const int saved_errno = errno;
+  switch (action_of[signal]) {
+    case Action::kNone: break;
+    case Action::kBreak:
+      Silence();
+      break_flag.store(true);
+      break;
+    case Action::kResize: resize_flag.store(true); break;
+    case Action::kContinue: continue_flag.store(true); break;
+    case Action::kStop:
+      Stop();
+      continue_flag.store(true);
+      break;
+    case Action::kEnd: {
+      // The host ends at its next step; if one is already due, it may be
+      // stuck, so this one does not wait for it.
+      int none = 0;
+      if (!end_signal.compare_exchange_strong(none, signal)) {
+        HandBack();
+        DieBySignal(signal);
+      }
+      break;
+    }
+    case Action::kFault: HandBack(); DieBySignal(signal);
+  }
+  Wake();
   errno = saved_errno;
+}
+
+void OnTerminate() {
+  HandBack();
+  std::set_terminate(previous_terminate);  // it reports the exception, then aborts
+  if (previous_terminate != nullptr) previous_terminate();
+  std::abort();
+}
+
+bool IgnoredNow(int signal) {
+  struct sigaction now;
+  return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 
 }  // namespace
 
-void Install(int tty_fd, const termios& saved) {
+void Install(System& sys, int tty_fd, int out_fd, const termios& saved) {
+  calls = &sys;
   saved_tty_fd = tty_fd;
+  hand_back_fd = out_fd;
   saved_mode = saved;
+  handed_back.store(false);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
     wake_read_fd = fds[0];
     wake_write_fd.store(fds[1]);
   }
+  stack_t stack{};
+  stack.ss_sp = fault_stack;
+  stack.ss_size = sizeof fault_stack;
+  sigaltstack(&stack, nullptr);
+
+  action_of.fill(Action::kNone);
+  for (int s : kBreakSignals) action_of[s] = Action::kBreak;
+  action_of[SIGWINCH] = Action::kResize;
+  action_of[SIGCONT] = Action::kContinue;
+  // Left as found when ignored: whoever started us asked for that (nohup, say).
+  if (!IgnoredNow(SIGTSTP)) action_of[SIGTSTP] = Action::kStop;
+  for (int s : kEndSignals) {
+    if (!IgnoredNow(s)) action_of[s] = Action::kEnd;
+  }
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
+    if (!IgnoredNow(s)) action_of[s] = Action::kEnd;
+  }
+  for (int s : kFaultSignals) action_of[s] = Action::kFault;
+
   struct sigaction action {};
   action.sa_handler = OnSignal;
+  // One handler at a time: a hand-back is never cut into by another.
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < kHandled.size(); ++i) {
-    sigaction(kHandled[i], &action, &previous[i]);
+  for (int s = 1; s < NSIG; ++s) {
+    if (action_of[s] != Action::kNone) sigaddset(&action.sa_mask, s);
   }
+  for (int s = 1; s < NSIG; ++s) {
+    if (action_of[s] == Action::kNone) continue;
+    action.sa_flags = SA_RESTART | (action_of[s] == Action::kFault ? SA_ONSTACK : 0);
+    sigaction(s, &action, &previous[s]);
+  }
+  previous_terminate = std::set_terminate(OnTerminate);
 }
 
 void Uninstall() noexcept {
-  for (std::size_t i = 0; i < kHandled.size(); ++i) sigaction(kHandled[i], &previous[i], nullptr);
+  std::set_terminate(previous_terminate);
+  for (int s = 1; s < NSIG; ++s) {
+    if (action_of[s] != Action::kNone) sigaction(s, &previous[s], nullptr);
+  }
+  action_of.fill(Action::kNone);
+  stack_t off{};
+  off.ss_flags = SS_DISABLE;
+  sigaltstack(&off, nullptr);
   const int fd = wake_write_fd.exchange(-1);
   if (fd >= 0) close(fd);
   if (wake_read_fd >= 0) close(wake_read_fd);
   wake_read_fd = -1;
+  tone_fd.store(-1);
+  break_flag.store(false);
+  resize_flag.store(false);
+  continue_flag.store(false);
+  end_signal.store(0);
 }
+
+const termios& SavedMode() { return saved_mode; }
+
+void RestoreSavedMode() noexcept {
+  if (saved_tty_fd < 0 || calls == nullptr) return;
+  while (calls->SetMode(saved_tty_fd, &saved_mode) != 0 && errno == EINTR) {
+  }
+}
+
+void SetToneDevice(int fd) { tone_fd.store(fd); }
+
+void PrepareHandBack(std::string_view bytes) {
+  const int next = 1 - current.load();
+  Prepared& slot = prepared[static_cast<std::size_t>(next)];
+  slot.size = std::min(bytes.size(), sizeof slot.bytes);
+  std::memcpy(slot.bytes, bytes.data(), slot.size);
+  current.store(next);
+}
+
+void HandBack() noexcept {
+  if (calls == nullptr || handed_back.exchange(true)) return;
+  Silence();
+  const Prepared& slot = prepared[static_cast<std::size_t>(current.load())];
+  if (hand_back_fd >= 0) WriteWithoutWaiting(slot.bytes, slot.size);
+  RestoreSavedMode();
+}
+
+void Retaken() { handed_back.store(false); }
 
 bool TakeBreak() { return break_flag.exchange(false); }
 bool TakeResize() { return resize_flag.exchange(false); }
 bool TakeContinue() { return continue_flag.exchange(false); }
 int TakeEnd() { return end_signal.exchange(0); }
+bool EndPending() { return end_signal.load() != 0; }
 
 int WakeFd() { return wake_read_fd; }
 
@@ -85,20 +273,11 @@ void DrainWake() {
   }
 }
 
-void RestoreSavedMode() noexcept {
-  if (saved_tty_fd < 0) return;
-  while (tcsetattr(saved_tty_fd, TCSANOW, &saved_mode) != 0 && errno == EINTR) {
-  }
-}
-
 void DieBySignal(int signal) {
-  ::signal(signal, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  SetAction(signal, SIG_DFL);
+  Unblock(signal);
   raise(signal);
-  std::_Exit(128 + signal);  // only if the signal's default is to go on
+  _exit(128 + signal);  // only if the signal's default is to go on
 }
 
 }  // namespace quillmere::signals

@@ -1,34 +1,66 @@
-// Signals: the few flags a signal handler may set, and the self-pipe that wakes the host.
+// Signals: what a signal handler may touch, and how the terminal is handed back from one.
 #pragma once
 
 #include <termios.h>
 
+#include <string_view>
+
+#include "host/terminal/system.h"
+
 namespace quillmere::signals {
 
-// Installs the handlers and opens the self-pipe; keeps `saved` (the mode the
-// terminal had) so that it can be put back however the program ends.
-//   SIGINT, SIGQUIT: the break key.    SIGWINCH: the terminal changed size.
-//   SIGTERM, SIGHUP: end the program.  SIGCONT: back from a stop; retake the terminal.
-// Each handler only sets its flag and writes one byte to the self-pipe.
-void Install(int tty_fd, const termios& saved);
+// Installs the handlers and opens the self-pipe. Keeps the terminal's mode
+// as found (`saved`, set again on `tty_fd`), the descriptor `out_fd` that
+// hand-back bytes are written to without blocking, and the system to do
+// both through. What each signal does:
+//   SIGINT, SIGQUIT   the break: silences the console tone at once, sets a flag
+//   SIGWINCH          the terminal changed size        SIGCONT  back from a stop
+//   SIGTSTP           hands the terminal back, stops; on going on, as SIGCONT
+//   SIGHUP, SIGTERM and every other signal that would end the process from
+//   outside (SIGUSR1, SIGALRM, SIGPIPE, the real-time signals, ...)
+//                     noted for the host, which ends the program at its next
+//                     step; a second one before that hands back and dies at once
+//   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS (faults, and
+//   std::terminate through SIGABRT)
+//                     hand the terminal back and die by the signal at once
+// An ending or stopping signal ignored at start stays ignored.
+void Install(System& system, int tty_fd, int out_fd, const termios& saved);
 // Puts back the handlers found at Install and closes the pipe. Never throws.
 void Uninstall() noexcept;
+
+// The mode the terminal had at Install.
+const termios& SavedMode();
+// Sets it again, retrying on interruption (async-signal-safe; never throws).
+void RestoreSavedMode() noexcept;
+
+// The console tone's descriptor while it may sound, or -1: a break and
+// every hand-back silence it.
+void SetToneDevice(int fd);
+
+// The bytes that give the terminal's screen back (colours, scrolling,
+// wrapping, the cursor where the shell should go on), kept ready for a
+// handler. Copied; the last one given counts.
+void PrepareHandBack(std::string_view bytes);
+// Hands the terminal back now, as a handler does: silences the tone, writes
+// the prepared bytes as far as the terminal takes them without waiting, and
+// sets the saved mode. Only once until Retaken. Async-signal-safe.
+void HandBack() noexcept;
+// The host has the terminal again (after a stop).
+void Retaken();
 
 // Each tests and clears its flag in one step.
 bool TakeBreak();
 bool TakeResize();
 bool TakeContinue();
-int TakeEnd();  // SIGTERM or SIGHUP when one came, else 0
+int TakeEnd();      // the ending signal that came, else 0
+bool EndPending();  // one came and has not been taken
 
 // The pipe's read end, for poll(); Drain empties it once it has woken a wait.
 int WakeFd();
 void DrainWake();
 
-// Puts back the terminal mode given to Install (async-signal-safe; never throws).
-void RestoreSavedMode() noexcept;
-
 // Dies by `signal` as if it had never been caught: the default disposition,
-// unblocked, raised. For an end by SIGTERM or SIGHUP once the terminal is back.
+// unblocked, raised. Async-signal-safe.
 [[noreturn]] void DieBySignal(int signal);
 
 }  // namespace quillmere::signals

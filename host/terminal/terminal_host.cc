@@ -1,16 +1,17 @@
-// TerminalHost: raw mode, one write per flush, a self-pipe and poll() for waiting.
+// TerminalHost: raw mode, one write per flush, a self-pipe and ppoll() for waiting.
 #include "host/terminal/terminal_host.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
 #include "host/terminal/signals.h"
+#include "host/terminal/system.h"
 
 namespace quillmere {
 namespace {
@@ -20,59 +21,70 @@ struct TerminalSize {
   int columns = 80;
 };
 
-// A terminal that will not tell its size is taken to be 80 x 25.
-TerminalSize SizeOf(int fd) {
+// A terminal that will not tell its size, or says 0 x 0, is taken to be 80 x 25.
+TerminalSize SizeOf(System& system, int fd) {
   winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
+  int result;
+  do {
+    result = system.GetWindowSize(fd, &size);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
   return {size.ws_row, size.ws_col};
 }
 
 // 80 columns from 80 up, 40 below (a too-narrow terminal then asks for the smaller size).
 int WidthFor(int columns) { return columns >= 80 ? 80 : 40; }
 
-// Writes all of `bytes`, retrying on interruption and short writes. False
-// when the terminal is gone.
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd out{fd, POLLOUT, 0};
-      poll(&out, 1, -1);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return false;
-    }
-  }
-  return true;
+bool GetMode(System& system, int fd, termios* mode) {
+  int result;
+  do {
+    result = system.GetMode(fd, mode);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+KeyResult Take(std::deque<KeyResult>& keys) {
+  KeyResult key = std::move(keys.front());
+  keys.pop_front();
+  return key;
 }
 
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Open() {
-  termios saved;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
+  return Open(RealSystem(), LookUpTerminal(STDOUT_FILENO));
+}
+
+std::unique_ptr<TerminalHost> TerminalHost::Open(System& system, std::optional<TerminalCaps> caps) {
+  termios saved, output;
+  if (!GetMode(system, STDIN_FILENO, &saved) || !GetMode(system, STDOUT_FILENO, &output)) {
     std::fputs("quillmere: needs a terminal: run it with standard input and output on a terminal\n",
                stderr);
     return nullptr;
   }
-  const TerminalSize size = SizeOf(STDOUT_FILENO);
-  return std::unique_ptr<TerminalHost>(new TerminalHost(saved, size.rows, size.columns));
+  if (!caps) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "quillmere: TERM=%s names a terminal that cannot move its cursor\n",
+                 term ? term : "");
+    return nullptr;
+  }
+  const int own = system.OpenNonBlocking(STDOUT_FILENO);
+  return std::unique_ptr<TerminalHost>(
+      new TerminalHost(system, saved, *caps, own >= 0 ? own : STDOUT_FILENO, own >= 0));
 }
 
-TerminalHost::TerminalHost(termios saved, int rows, int columns)
-    : in_fd_(STDIN_FILENO),
-      out_fd_(STDOUT_FILENO),
-      saved_(saved),
-      writer_(WidthFor(columns)),
-      console_tone_(STDOUT_FILENO) {
-  signals::Install(in_fd_, saved_);
-  EnterRawMode();
-  writer_.Start(rows, columns);
-  WriteOut();
+TerminalHost::TerminalHost(System& system, const termios& saved, TerminalCaps caps, int out_fd,
+                           bool own_out_fd)
+    : system_(system),
+      in_fd_(STDIN_FILENO),
+      out_fd_(out_fd),
+      own_out_fd_(own_out_fd),
+      writer_(WidthFor(SizeOf(system, STDOUT_FILENO).columns), caps),
+      console_tone_(system, STDOUT_FILENO) {
+  // Hand-backs from a handler go out on our own descriptor too, never waiting.
+  signals::Install(system_, in_fd_, out_fd_, saved);
+  if (console_tone_.Available()) signals::SetToneDevice(STDOUT_FILENO);
+  TakeOver();
 }
 
 TerminalHost::~TerminalHost() { Restore(); }
@@ -80,33 +92,69 @@ TerminalHost::~TerminalHost() { Restore(); }
 void TerminalHost::Restore() noexcept {
   if (restored_) return;
   restored_ = true;
+  signals::SetToneDevice(-1);
   if (console_tone_.Available()) console_tone_.Stop();
   writer_.Finish(cursor_mark_);
-  WriteAll(out_fd_, writer_.Pending());
+  // Ending by a signal, the terminal gets what it takes at once and no more.
+  WriteAll(writer_.Pending(), ended_by_ == 0 && !signals::EndPending());
   writer_.ClearPending();
   signals::RestoreSavedMode();
   signals::Uninstall();
+  if (own_out_fd_) system_.Close(out_fd_);
+}
+
+void TerminalHost::Close() noexcept {
+  Restore();
+  if (ended_by_ != 0) signals::DieBySignal(ended_by_);
 }
 
 void TerminalHost::EnterRawMode() {
-  termios raw = saved_;
+  termios raw = signals::SavedMode();
   // Input: no CR/NL translation (Enter is told apart by the decoder), no
   // XON/XOFF flow control (Ctrl+S and Ctrl+Q are keys), no parity marks, no
   // stripping of the eighth bit (UTF-8), no interrupt on a serial break.
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   // Output: the program's bytes go out exactly as written.
   raw.c_oflag &= ~OPOST;
-  // No echo, no line editing, no signal keys (Ctrl+C is a key; the quit
-  // key's byte is recognised here), no Ctrl+V literal-next.
+  // No echo, no line editing, no signal keys (Ctrl+C and Ctrl+Z are keys;
+  // Ctrl+\ is recognised here by its byte), no Ctrl+V literal-next.
   raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   // read() is only called once poll() has said a byte is there.
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  // TCSANOW rather than TCSAFLUSH: keys typed ahead are kept.
-  while (tcsetattr(in_fd_, TCSANOW, &raw) != 0 && errno == EINTR) {
+  // TCSANOW rather than TCSAFLUSH: keys typed ahead are kept. Started in
+  // the background, the process stops here (SIGTTOU) until it is brought
+  // to the foreground, before it has drawn anything.
+  while (system_.SetMode(in_fd_, &raw) != 0 && errno == EINTR) {
   }
+}
+
+void TerminalHost::TakeOver() {
+  // A stop that comes from here on hands the terminal back again.
+  signals::Retaken();
+  EnterRawMode();
+  // Whoever ran while the program was stopped may have changed the size,
+  // the modes and the screen: everything is drawn anew.
+  const TerminalSize size = SizeOf(system_, STDOUT_FILENO);
+  writer_.Start(size.rows, size.columns);
+  PrepareHandBack();
+  WriteOut();
+}
+
+void TerminalHost::PlaceCursorMark(ScreenPosition at) {
+  if (at == cursor_mark_) return;
+  cursor_mark_ = at;
+  PrepareHandBack();
+}
+
+void TerminalHost::PrepareHandBack() {
+  // What Restore would write now, ready for a handler that cannot build it.
+  EscapeWriter finish = writer_;
+  finish.ClearPending();
+  finish.Finish(cursor_mark_);
+  signals::PrepareHandBack(finish.Pending());
 }
 
 void TerminalHost::Flush() {
@@ -120,9 +168,7 @@ std::optional<KeyResult> TerminalHost::TakeKey() {
   ReadInput();
   ThrowIfEnded();
   if (keys_.empty()) return std::nullopt;
-  KeyResult key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return Take(keys_);
 }
 
 bool TerminalHost::TakeBreak() {
@@ -148,9 +194,7 @@ void TerminalHost::StopTone() {
   if (console_tone_.Available()) console_tone_.Stop();
 }
 
-std::chrono::nanoseconds TerminalHost::Now() const {
-  return std::chrono::steady_clock::now().time_since_epoch();
-}
+std::chrono::nanoseconds TerminalHost::Now() const { return system_.Now(); }
 
 void TerminalHost::WaitUntil(std::chrono::nanoseconds deadline) {
   for (;;) {
@@ -160,36 +204,42 @@ void TerminalHost::WaitUntil(std::chrono::nanoseconds deadline) {
     if (break_ || (deadline == kNever && !keys_.empty())) return;
     const std::chrono::nanoseconds now = Now();
     if (deadline <= now) return;
-    std::chrono::nanoseconds wait = deadline == kNever ? kNever : deadline - now;
-    if (quiet_due_) wait = std::min(wait, last_byte_ + kQuietTime - now);
-    if (wait < std::chrono::nanoseconds::zero()) wait = std::chrono::nanoseconds::zero();
+    // The decoder's quiet time wakes the wait only while it holds something.
+    std::chrono::nanoseconds until = deadline;
+    if (const std::optional<std::chrono::nanoseconds> quiet = decoder_.Deadline()) {
+      until = std::min(until, *quiet);
+    }
+    const std::chrono::nanoseconds wait = std::max(until - now, std::chrono::nanoseconds::zero());
     timespec timeout{};
     timeout.tv_sec = static_cast<time_t>(wait.count() / 1'000'000'000);
     timeout.tv_nsec = static_cast<long>(wait.count() % 1'000'000'000);
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}};
     const int n =
-        ppoll(fds, signals::WakeFd() >= 0 ? 2 : 1, wait == kNever ? nullptr : &timeout, nullptr);
+        system_.Poll(fds, signals::WakeFd() >= 0 ? 2 : 1, until == kNever ? nullptr : &timeout);
     if (n > 0 && (fds[1].revents & POLLIN)) signals::DrainWake();
   }
 }
 
 void TerminalHost::ServiceSignals() {
   if (signals::TakeBreak()) NoticeBreak();
-  if (signals::TakeContinue()) {
-    // Whoever ran while the program was stopped may have changed the mode and the screen.
-    EnterRawMode();
-    Redraw(false);
+  if (signals::TakeContinue()) TakeOver();
+  if (signals::TakeResize()) {
+    const TerminalSize size = SizeOf(system_, STDOUT_FILENO);
+    writer_.Resize(size.rows, size.columns);
+    PrepareHandBack();
+    WriteOut();
   }
-  if (signals::TakeResize()) Redraw(true);
   if (const int signal = signals::TakeEnd()) end_signal_ = signal;
 }
 
 void TerminalHost::ThrowIfEnded() {
+  // Also an end that cut a write short since the signals were last seen to.
+  if (const int signal = signals::TakeEnd()) end_signal_ = signal;
   if (end_signal_ != 0) {
-    const int signal = end_signal_;
+    ended_by_ = end_signal_;
     end_signal_ = 0;
     hangup_ = false;
-    throw HostEnd{.kind = HostEnd::kSignal, .signal = signal};
+    throw HostEnd{.kind = HostEnd::kSignal, .signal = ended_by_};
   }
   if (hangup_) {
     hangup_ = false;
@@ -197,20 +247,11 @@ void TerminalHost::ThrowIfEnded() {
   }
 }
 
-void TerminalHost::Redraw(bool resized) {
-  if (resized) {
-    const TerminalSize size = SizeOf(out_fd_);
-    writer_.Resize(size.rows, size.columns);
-  } else {
-    writer_.Redraw();
-  }
-  WriteOut();
-}
-
 void TerminalHost::ReadInput() {
   for (;;) {
     pollfd in{in_fd_, POLLIN, 0};
-    const int ready = poll(&in, 1, 0);
+    const timespec now{};
+    const int ready = system_.Poll(&in, 1, &now);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     if (!(in.revents & POLLIN)) {
@@ -218,35 +259,30 @@ void TerminalHost::ReadInput() {
       break;
     }
     unsigned char buffer[256];
-    const ssize_t n = read(in_fd_, buffer, sizeof buffer);
+    const ssize_t n = system_.Read(in_fd_, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {  // end of input, or EIO once the terminal has hung up
       hangup_ = true;
       break;
     }
-    last_byte_ = Now();
-    quiet_due_ = true;
-    for (ssize_t i = 0; i < n; ++i) Accept(buffer[i]);
-  }
-  // Once the line has been quiet for a moment, the decoder learns it even
-  // with nothing pending: that ends a burst (a CR then an LF typed later is
-  // two Enters, not one CR LF pair).
-  if (quiet_due_ && Now() - last_byte_ >= kQuietTime) {
-    quiet_due_ = false;
-    std::vector<KeyResult> keys;
-    decoder_.Quiet(keys);
-    for (KeyResult& key : keys) keys_.push_back(std::move(key));
-  }
-}
-
-void TerminalHost::Accept(unsigned char byte) {
-  // The quit key (Ctrl+\) is the break key; with ISIG off it arrives as a byte.
-  if (byte == 0x1c) {
-    NoticeBreak();
-    return;
+    Accept(buffer, static_cast<std::size_t>(n));
   }
   std::vector<KeyResult> keys;
-  decoder_.Feed(byte, keys);
+  decoder_.Advance(Now(), keys);
+  for (KeyResult& key : keys) keys_.push_back(std::move(key));
+}
+
+void TerminalHost::Accept(const unsigned char* bytes, std::size_t count) {
+  const std::chrono::nanoseconds arrived = Now();
+  std::vector<KeyResult> keys;
+  for (std::size_t i = 0; i < count; ++i) {
+    // Ctrl+\ is the break key; with ISIG off it arrives as a byte.
+    if (bytes[i] == 0x1c) {
+      NoticeBreak();
+      continue;
+    }
+    decoder_.Feed(bytes[i], arrived, keys);
+  }
   for (KeyResult& key : keys) keys_.push_back(std::move(key));
 }
 
@@ -257,8 +293,34 @@ void TerminalHost::NoticeBreak() {
 
 void TerminalHost::WriteOut() {
   if (restored_ || writer_.Pending().empty()) return;  // the terminal is no longer ours
-  if (!WriteAll(out_fd_, writer_.Pending())) hangup_ = true;
+  if (!WriteAll(writer_.Pending(), true) && !signals::EndPending()) hangup_ = true;
   writer_.ClearPending();
+}
+
+bool TerminalHost::WriteAll(const std::string& bytes, bool wait) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = system_.Write(out_fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (!(n < 0 && errno == EAGAIN) || !wait) return false;
+    // The terminal takes nothing for now (flow control, nobody reading):
+    // wait until it does, but not past an ending signal.
+    for (;;) {
+      if (signals::EndPending()) return false;
+      pollfd fds[2] = {{out_fd_, POLLOUT, 0}, {signals::WakeFd(), POLLIN, 0}};
+      const int ready = system_.Poll(fds, signals::WakeFd() >= 0 ? 2 : 1, nullptr);
+      if (ready < 0 && errno != EINTR) return false;
+      if (ready <= 0) continue;
+      if (fds[1].revents & POLLIN) signals::DrainWake();
+      if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+      if (fds[0].revents & POLLOUT) break;
+    }
+  }
+  return true;
 }
 
 }  // namespace quillmere

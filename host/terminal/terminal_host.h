@@ -1,35 +1,46 @@
 // TerminalHost: the console on a real terminal, through POSIX calls and escape sequences.
 #pragma once
 
-#include <termios.h>
-
 #include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "host/host.h"
 #include "host/terminal/console_tone.h"
 #include "host/terminal/escape_writer.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_caps.h"
+
+struct termios;  // <termios.h> stays inside the back end
 
 namespace quillmere {
 
+class System;
+
 // Takes over the terminal on standard input and output for its lifetime: raw
-// mode, the break key (the quit key, byte 0x1c, and SIGINT or SIGQUIT sent to
-// the process), the size-change signal and the ends by SIGTERM or SIGHUP.
-// Its destructor hands everything back exactly as it was found; so does
-// Restore, which may be called earlier and any number of times.
+// mode, the break key (byte 0x1c, Ctrl+\, and SIGINT or SIGQUIT sent to the
+// process), the size-change signal, stops and every ending signal (see
+// signals.h). Its destructor hands everything back as it was found; so does
+// Restore, which may be called earlier and any number of times. Output goes
+// through a non-blocking descriptor of its own, so no wait for the terminal
+// holds up a signal, and the flags of standard input and output never change.
 //
-// SIGTERM and SIGHUP make the next WaitUntil, TakeKey, TakeBreak or Flush
-// throw HostEnd{kSignal, .signal = n}; the end of input (the terminal hung
-// up) throws HostEnd{kHangup}. After restoring, main dies by the signal
-// (signals::DieBySignal) so that the parent sees how the program ended.
+// An ending signal from outside (SIGTERM, SIGHUP, ...) makes the next
+// WaitUntil, TakeKey, TakeBreak or Flush throw HostEnd{kSignal, .signal = n};
+// the end of input (the terminal hung up) throws HostEnd{kHangup}.
 class TerminalHost : public Host {
  public:
   // The host for the terminal on standard input and output; when either is
-  // not a terminal, one line on standard error and null (exit status 1).
+  // not a terminal, or TERM names one that cannot address its cursor, one
+  // line on standard error and null (exit status 1).
   static std::unique_ptr<TerminalHost> Open();
+  // Through `system`, drawing for a terminal that can do `caps` (looked up
+  // in terminfo by the first form); none: one that cannot address its
+  // cursor, which is refused.
+  static std::unique_ptr<TerminalHost> Open(System& system,
+                                            std::optional<TerminalCaps> caps = TerminalCaps{});
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -37,6 +48,9 @@ class TerminalHost : public Host {
   // Hands the terminal back now: its mode, the visible cursor at the cursor
   // mark, default colours, the handlers found at start. Never throws.
   void Restore() noexcept;
+  // Restores; then, if a signal ended the program, ends the process by that
+  // signal, so that the parent sees how it ended.
+  void Close() noexcept;
 
   // Host.
   int Width() const override { return writer_.Width(); }
@@ -45,7 +59,7 @@ class TerminalHost : public Host {
   void ClearAll(Attribute blank) override { writer_.ClearAll(blank); }
   void SetBorder(int) override {}  // the terminal has no border
   void ShowCursorMark(bool visible) override { writer_.ShowCursorMark(visible); }
-  void PlaceCursorMark(ScreenPosition at) override { cursor_mark_ = at; }
+  void PlaceCursorMark(ScreenPosition at) override;
   void Flush() override;
   std::optional<KeyResult> TakeKey() override;
   bool TakeBreak() override;
@@ -54,34 +68,34 @@ class TerminalHost : public Host {
   std::chrono::nanoseconds Now() const override;
   void WaitUntil(std::chrono::nanoseconds deadline) override;
 
-  // How long the line must stay quiet before a lone Escape, or a sequence
-  // cut short, counts as typed: far longer than the gap inside one key's
-  // sequence, far shorter than two key presses.
-  static constexpr std::chrono::milliseconds kQuietTime{30};
-
  private:
-  TerminalHost(termios saved, int rows, int columns);
+  TerminalHost(System& system, const termios& saved, TerminalCaps caps, int out_fd,
+               bool own_out_fd);
 
   void EnterRawMode();
+  void TakeOver();        // raw mode, the screen drawn anew at the terminal's size
   void ServiceSignals();  // break, resize, continue; an end is only noted
   void ThrowIfEnded();
   void ReadInput();  // whatever bytes are there, without waiting
-  void Accept(unsigned char byte);
+  void Accept(const unsigned char* bytes, std::size_t count);
   void NoticeBreak();
-  void WriteOut();  // everything pending, in one write
-  void Redraw(bool resized);
+  void WriteOut();  // everything pending
+  // All of `bytes`, waiting for the terminal to take them, but never past
+  // an ending signal. False when the terminal is gone or an end came.
+  bool WriteAll(const std::string& bytes, bool wait);
+  void PrepareHandBack();
 
+  System& system_;
   int in_fd_;
   int out_fd_;
-  termios saved_;
+  bool own_out_fd_;
   EscapeWriter writer_;
   KeyDecoder decoder_;
   std::deque<KeyResult> keys_;
-  std::chrono::nanoseconds last_byte_{0};
-  bool quiet_due_ = false;  // bytes arrived since the decoder last heard of a quiet line
   bool break_ = false;
   bool hangup_ = false;
-  int end_signal_ = 0;
+  int end_signal_ = 0;  // noted, not yet thrown
+  int ended_by_ = 0;    // thrown: the process ends by it once the terminal is back
   bool restored_ = false;
   ScreenPosition cursor_mark_;
   ConsoleTone console_tone_;

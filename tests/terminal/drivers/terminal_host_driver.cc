@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "host/terminal/signals.h"
 #include "host/terminal/terminal_host.h"
 #include "tests/helpers.h"
 
@@ -109,7 +108,6 @@ int Run(std::string_view scene, const char* log_path) {
   std::unique_ptr<TerminalHost> host = TerminalHost::Open();
   if (!host) return 1;
   Log log(log_path);
-  int signal = 0;
   try {
     host->ShowCursorMark(false);
     host->ClearAll(Attribute{0x07});
@@ -130,10 +128,8 @@ int Run(std::string_view scene, const char* log_path) {
   } catch (const HostEnd& end) {
     log.Line(end.kind == HostEnd::kSignal ? "end signal " + std::to_string(end.signal)
                                           : "end hangup");
-    if (end.kind == HostEnd::kSignal) signal = end.signal;
   }
-  host.reset();
-  if (signal != 0) signals::DieBySignal(signal);
+  host->Close();
   return 0;
 }
 
