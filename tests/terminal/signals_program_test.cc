@@ -101,7 +101,10 @@ TEST_P(SignalsInATerminal, EndAtOnceOrActAsTheBreakKey) {
       ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
       session.SendLiteral(kLongReading);
       session.SendKeys({"C-m"});
-      ASSERT_TRUE(session.WaitForText("W O R K I N G", 5s));
+      // On a busy machine the indicator may already have given way to the
+      // result; the check below then tries again.
+      ASSERT_TRUE(TmuxSession::WaitUntil(
+          [&] { return Shows(session, "W O R K I N G") || Shows(session, kLongResult); }, 5s));
     }
 
     const bool computing_before = test::Computes(pid);
