@@ -190,7 +190,7 @@ Choice TapeChoice(std::string_view text) {
 Choice SpeedChoice(std::string_view text) {
   const std::string lower = Lower(text);
   if (lower == "sp") return {1, ""};
-  if (lower == "ep" || lower == "lp") return {2, ""};
+  if (lower == "ep" || lower == "lp" || lower == "ep or lp") return {2, ""};
   if (lower == "slp") return {3, ""};
   const std::optional<Single> v = SmallNumber(text);
   if (v == FromWholeNumber(2)) return {1, ""};
@@ -274,8 +274,10 @@ class Answers {
     if (const std::optional<Count> c = FirstReadingReaching(tape_, *m)) {
       Fields({std::string(text), CountText(*c)});
     } else {
+      // The most with all its digits: the screens' seven would round it up.
+      const auto most = static_cast<Count>(MostMinutes(tape_).ToFloat());
       reporter_.Refuse(Shown(text) + ": no reading reaches that many minutes (the most is " +
-                       ScreenNumber(MostMinutes(tape_)) + ")");
+                       CountText(most) + ")");
     }
   }
 
