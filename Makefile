@@ -81,6 +81,8 @@ test-fuzz: fuzz-build
 # The program as one web page, $(WEBBUILD)/quillmere.html, with Emscripten
 # (whose tools load their JavaScript modules from Debian's Node.js folder).
 web:
+	@command -v emcmake >/dev/null 2>&1 || \
+	  { echo "make web needs Emscripten (tools/install-deps installs it)" >&2; exit 1; }
 	@mkdir -p $(WEBBUILD)
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S host/web -B $(WEBBUILD) \
 	  -DCMAKE_BUILD_TYPE=Release >$(WEBBUILD)/configure.log 2>&1 || { cat $(WEBBUILD)/configure.log; exit 1; }

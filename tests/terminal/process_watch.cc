@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace quillmere::test {
 namespace {
@@ -41,12 +42,19 @@ long Sleeps(int pid) {
   return -1;
 }
 
-long BytesRead(int pid) {
+namespace {
+
+long IoCount(int pid, std::string_view name) {
   std::ifstream io("/proc/" + std::to_string(pid) + "/io");
   for (std::string line; std::getline(io, line);) {
-    if (line.starts_with("rchar:")) return std::atol(line.c_str() + 6);
+    if (line.starts_with(name)) return std::atol(line.c_str() + name.size());
   }
   return -1;
 }
+
+}  // namespace
+
+long BytesRead(int pid) { return IoCount(pid, "rchar:"); }
+long BytesWritten(int pid) { return IoCount(pid, "wchar:"); }
 
 }  // namespace quillmere::test

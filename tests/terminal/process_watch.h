@@ -14,5 +14,7 @@ bool Computes(int pid);
 long Sleeps(int pid);
 // How many bytes `pid` has read so far, from the terminal or elsewhere. -1 once gone.
 long BytesRead(int pid);
+// How many bytes `pid` has written so far. -1 once gone.
+long BytesWritten(int pid);
 
 }  // namespace quillmere::test

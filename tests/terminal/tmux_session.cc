@@ -103,11 +103,15 @@ TmuxSession::TmuxSession(const std::string& command, Options options) : columns_
     std::ofstream wrapper(dir_ + "/run.sh");
     wrapper << "cd " << d << "\n"
             << "trap 'true' INT QUIT\n"
+            << options.before << "\n"
             << "stty -g > " << d << "/before\n"
+            << "grep flags /proc/$$/fdinfo/0 /proc/$$/fdinfo/1 > " << d << "/flags-before\n"
             << command << "\n"
             << "rc=$?\n"
             << "stty -g > " << d << "/after\n"
+            << "grep flags /proc/$$/fdinfo/0 /proc/$$/fdinfo/1 > " << d << "/flags-after\n"
             << "echo $rc > " << d << "/rc.tmp && mv " << d << "/rc.tmp " << d << "/rc\n"
+            << (options.text_after.empty() ? "" : "echo " + Quote(options.text_after) + "\n")
             << "exec sleep 3600\n";
   }
   Capture({"tmux", "-L", socket_, "-f", dir_ + "/tmux.conf", "new-session", "-d", "-x",
@@ -222,6 +226,14 @@ std::optional<int> TmuxSession::ExitStatus() const {
 
 std::string TmuxSession::ModeBefore() const { return Trimmed(ReadFile("before")); }
 std::string TmuxSession::ModeAfter() const { return Trimmed(ReadFile("after")); }
+std::string TmuxSession::FlagsBefore() const { return Trimmed(ReadFile("flags-before")); }
+std::string TmuxSession::FlagsAfter() const { return Trimmed(ReadFile("flags-after")); }
+
+std::string TmuxSession::PaneFormat(const std::string& format) const {
+  return Trimmed(Tmux({"display", "-p", "-t", "t", format}));
+}
+
+int TmuxSession::ServerPid() const { return std::atoi(PaneFormat("#{pid}").c_str()); }
 
 void TmuxSession::LogOutput() const {
   Tmux({"pipe-pane", "-o", "-t", "t", "cat >> " + Quote(dir_ + "/output")});

@@ -23,6 +23,12 @@ class TmuxSession {
   struct Options {
     int columns = 80;
     int rows = 25;
+    // Run before the command, e.g. "set -m" for job control as in an
+    // interactive shell.
+    std::string before = "";
+    // A line the wrapper prints once the command has ended, as a shell's
+    // next output would appear.
+    std::string text_after = "";
   };
   explicit TmuxSession(const std::string& command) : TmuxSession(command, Options{}) {}
   TmuxSession(const std::string& command, Options options);
@@ -61,6 +67,14 @@ class TmuxSession {
   std::optional<int> ExitStatus() const;
   std::string ModeBefore() const;  // stty -g before the command
   std::string ModeAfter() const;   // and after
+  // The file status flags (fcntl F_GETFL, as /proc shows them) of the
+  // terminal that standard input and output share, before and after.
+  std::string FlagsBefore() const;
+  std::string FlagsAfter() const;
+  // A tmux format about the pane, e.g. "#{wrap_flag}".
+  std::string PaneFormat(const std::string& format) const;
+  // The tmux server's process id, to stop it (so nobody reads the pane).
+  int ServerPid() const;
 
   // From now on every byte the command writes to the terminal is kept
   // (pipe-pane); Output() is what has been kept so far. A tone on a terminal
