@@ -9,7 +9,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS  += --no-print-directory
 
 .PHONY: all configure run install package test test-release test-sanitize test-fuzz fuzz \
-        fuzz-build bench mutants web format clean
+        fuzz-build bench mutants web format format-check clean
 
 # Configures build directory $(1) with the flags $(2), quietly but for the
 # lines that say what was left out and why.
@@ -36,8 +36,9 @@ install: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# $(BUILD)/quillmere_<version>_<arch>.deb
-package: all
+# $(BUILD)/quillmere_<version>_<arch>.deb, from the program and the manual page alone.
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmere quillmere_compressed_manual
 	@cd $(BUILD) && cpack
 
 # Each stage's time is printed at the end. Run as root, it first installs what
@@ -59,11 +60,15 @@ test-release: web
 	@cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
+# The exhaustive sweeps take ten seconds and more under the sanitizers; the
+# unit tests and the fuzz target run the same code there.
+SANITIZE_TESTS ?= -LE exhaustive
+
 test-sanitize:
 	$(call configure,$(SANBUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_SANITIZE=ON \
 	  -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON)
 	@cmake --build $(SANBUILD) -j $(JOBS)
-	ctest --test-dir $(SANBUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	ctest --test-dir $(SANBUILD) --output-on-failure --no-tests=error -j $(JOBS) $(SANITIZE_TESTS)
 
 # libFuzzer targets (clang), with ASan and UBSan; each runs FUZZ_SECONDS.
 fuzz-build:
@@ -103,6 +108,10 @@ mutants:
 # clang-format on every tracked C++ source, with the committed .clang-format.
 format:
 	@git ls-files -z '*.cc' '*.h' | xargs -0 clang-format -i
+
+# Fails, naming the places, where a tracked source is not formatted so.
+format-check:
+	@git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) build-mutants

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +20,14 @@
 namespace quillmere {
 namespace {
 
-void BM_FullRedraw(benchmark::State& state) {
-  EscapeWriter writer(80);
+// As terminfo describes xterm-256color, and screen (or an unknown TERM).
+constexpr TerminalCaps kXterm{.back_colour_erase = true, .erase_characters = true};
+constexpr TerminalCaps kScreen{};
+
+// A whole screen of letters, odd rows bright white on magenta, even rows on
+// black, drawn again from nothing.
+void BM_FullRedraw(benchmark::State& state, TerminalCaps caps) {
+  EscapeWriter writer(80, caps);
   writer.Start(25, 80);
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -28,6 +35,7 @@ void BM_FullRedraw(benchmark::State& state) {
                                      Attribute{static_cast<std::uint8_t>(row % 2 ? 0x5F : 0x0F)}});
     }
   }
+  writer.Pending();
   std::size_t bytes = 0;
   for (auto _ : state) {
     writer.ClearPending();
@@ -37,16 +45,19 @@ void BM_FullRedraw(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_FullRedraw);
+BENCHMARK_CAPTURE(BM_FullRedraw, xterm_256color, kXterm);
+BENCHMARK_CAPTURE(BM_FullRedraw, screen, kScreen);
 
-void BM_EchoOneDigit(benchmark::State& state) {
-  EscapeWriter writer(80);
+// A digit at a new place and in a new colour: the cursor and colours were left elsewhere.
+void BM_EchoOneDigit(benchmark::State& state, TerminalCaps caps) {
+  EscapeWriter writer(80, caps);
   writer.Start(25, 80);
   std::size_t bytes = 0;
   unsigned char digit = '0';
   for (auto _ : state) {
     digit = digit == '9' ? '0' : digit + 1;
-    writer.PutCell({1, 1}, {digit, Attribute{0x07}});  // cursor and colours elsewhere
+    writer.PutCell({1, 1}, {digit, Attribute{0x07}});
+    writer.Pending();
     writer.ClearPending();
     writer.PutCell({12, 30}, {digit, Attribute{0x0F}});
     bytes = writer.Pending().size();
@@ -54,7 +65,7 @@ void BM_EchoOneDigit(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_EchoOneDigit);
+BENCHMARK_CAPTURE(BM_EchoOneDigit, xterm_256color, kXterm);
 
 // The driver program, beside this benchmark in the build directory.
 std::string DriverPath() {
@@ -76,6 +87,7 @@ Child StartDriver(const char* scene) {
   size.ws_col = 80;
   child.pid = forkpty(&child.master, nullptr, nullptr, &size);
   if (child.pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
     const std::string driver = DriverPath();
     execl(driver.c_str(), driver.c_str(), scene, static_cast<char*>(nullptr));
     _exit(127);
@@ -111,10 +123,9 @@ void Stop(Child& child) {
 void BM_KeyToEchoRoundTrip(benchmark::State& state) {
   Child child = StartDriver("echo");
   std::string seen;
-  // Started once the start-up clear has arrived.
-  if (!ReadUntil(child.master, seen, [](const std::string& s) {
-        return s.find("\x1b[25H\x1b[80X") != std::string::npos;
-      })) {
+  // Started once the scrolling region is set, the last of the start's bytes.
+  if (!ReadUntil(child.master, seen,
+                 [](const std::string& s) { return s.find("\x1b[1;24r") != std::string::npos; })) {
     state.SkipWithError("the driver did not start");
     Stop(child);
     return;

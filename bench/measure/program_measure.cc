@@ -1,7 +1,10 @@
 // The real program through a pseudo-terminal: start-up time, the bytes it
 // writes, key-to-echo latency, processor time while it waits, peak memory.
 //
-//   quillmere_measure PROGRAM [ROUNDS]
+//   quillmere_measure PROGRAM [ROUNDS [bytes]]
+//
+// The program is told the TERM of the environment. With "bytes", only the
+// bytes are measured: one start, no idle time.
 //
 // Prints one "name value" line per figure (bench/report reads them), or a
 // line "error ..." and exit status 1 when the program did not behave.
@@ -307,15 +310,25 @@ void MeasureReading(Session& session) {
   Print("reading_us", Microseconds(session.LastByte() - entered));
 }
 
-void MeasureSession(const std::string& program, int rounds) {
+// The whole screen drawn again, as after the terminal's size changed.
+void MeasureRedraw(Session& session) {
+  session.Output().clear();
+  kill(session.Pid(), SIGWINCH);
+  session.ReadUntil([](const std::string& out) { return !out.empty(); }, "redraw");
+  session.ReadUntilQuiet();
+  Print("redraw_bytes", static_cast<double>(session.Output().size()));
+}
+
+void MeasureSession(const std::string& program, int rounds, bool bytes_only) {
   Session session(program);
   AwaitTitle(session);
   session.Type(" ");
   session.ReadUntilQuiet();
   if (session.Output().find("T-180)") == std::string::npos) Fail("no tape type prompt");
   MeasureEcho(session, rounds);
-  MeasureIdle(session, 5s);
+  if (!bytes_only) MeasureIdle(session, 5s);
   MeasureReading(session);
+  MeasureRedraw(session);
   Print("vmhwm_kb", static_cast<double>(StatusKilobytes(session.Pid(), "VmHWM")));
   session.Type("0\r");
   rusage usage{};
@@ -335,10 +348,11 @@ int main(int argc, char** argv) {
   }
   const std::string program = argv[1];
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 500;
+  const bool bytes_only = argc > 3 && std::string_view(argv[3]) == "bytes";
   signal(SIGPIPE, SIG_IGN);
   try {
-    quillmere::MeasureStartUp(program, 20);
-    quillmere::MeasureSession(program, rounds);
+    quillmere::MeasureStartUp(program, bytes_only ? 1 : 20);
+    quillmere::MeasureSession(program, rounds, bytes_only);
   } catch (const quillmere::MeasureError& error) {
     std::printf("error %s\n", error.what.c_str());
     return 1;

@@ -1,38 +1,79 @@
 // EscapeWriter: what the terminal shows, and the fewest bytes that change it.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/host.h"
+#include "host/terminal/terminal_caps.h"
 
 namespace quillmere {
 
-// Keeps the 25 x W grid and what it knows of the terminal (its size, its
-// cursor, its colours) and turns each change of the grid into the bytes that
-// make the terminal show it. Pure: the bytes wait in Pending() for the caller.
+// Keeps the 25 x W grid the screen should show beside what the terminal is
+// known to show, and, when the bytes are asked for, sends what tells them
+// apart, by the cheapest means the terminal has. Pure: the bytes wait in
+// Pending() for the caller.
 //
 // The screen is drawn from the terminal's top-left corner. It needs at least
 // W columns and 24 rows; a terminal of 24 rows shows rows 1 to 24 and not row
 // 25. A smaller terminal shows a centred notice of the size needed instead,
-// and the grid is drawn again once the terminal is large enough.
+// and the grid is drawn again once the terminal is large enough. Beside and
+// below the screen the terminal keeps its own colours.
 //
-// Assumed of the terminal (xterm, the Linux console and tmux all have it):
-// erasing and scrolling fill with the current background colour, and a
-// scrolling region scrolls on an index at its bottom line.
+// Every sequence it may send, and what it assumes of the terminal for each:
+//   CSI ? 7 l, CSI ? 7 h    automatic wrapping off at start, on at the end.
+//                           With it off a character in the last column never
+//                           wraps or scrolls; where the cursor then stands
+//                           differs between terminals, so after the last
+//                           column only its row is taken as known.
+//   CSI ? 25 l, CSI ? 25 h  the cursor mark hidden, shown.
+//   CSI 1 ; 24 r, CSI r     rows 1 to 24 made the scrolling region when the
+//                           terminal has more rows; the whole screen again at
+//                           the end. Either homes the cursor.
+//   ESC D                   index: at the region's bottom line it scrolls the
+//                           region up one row and leaves the rows below.
+//   CSI row ; col H         cursor address: needs terminfo's cup, without
+//                           which the program refuses the terminal.
+//   CSI n G, CSI n C, CSI n D, CSI n A, CSI n B, CR, BS, CR LF
+//                           moves within a row or one way down a column; up
+//                           and down stop at the region's margins, so they
+//                           are used only on one side of its bottom line, and
+//                           the line feed never from the region's bottom.
+//   CSI ... m               SGR: 0 (the terminal's own colours), 5 and 25
+//                           (blinking), 30-37 and 90-97 (foregrounds), 40-47
+//                           (backgrounds).
+//   CSI 2 J                 erase the whole terminal: in its own colours
+//                           before the grid is drawn on a larger terminal,
+//                           and as a clear in the current background only
+//                           where erases fill with it (bce) and the terminal
+//                           is exactly as wide as the screen and no higher.
+//   CSI n X                 erase n characters from the cursor, which stays:
+//                           only where erases fill with the background (bce)
+//                           and the terminal has ECH (ech).
+//   CSI K                   erase to the end of the line: with bce, and only
+//                           where the row ends at the terminal's last column.
+//   LF                      at the end only, below a terminal of 24 rows
+//                           whose last row holds the cursor mark: it scrolls
+//                           once so that the shell goes on below.
+//   BEL                     the tone, where there is no tone generator.
+// Without bce every cell that must show a colour is written, blanks too:
+// clears, rows scrolled in and erases become characters.
 class EscapeWriter {
  public:
-  explicit EscapeWriter(int width);
+  EscapeWriter(int width, TerminalCaps caps);
 
   int Width() const { return width_; }
+  const TerminalCaps& Caps() const { return caps_; }
   bool Fits() const;
   Cell At(ScreenPosition at) const { return cells_[Index(at)]; }
 
-  // Takes over a terminal of `rows` x `columns`: cursor mark hidden, automatic
-  // wrapping off (so the last column never wraps or scrolls), and the grid,
-  // all blanks in white on black, drawn in place of what the terminal showed.
+  // Takes over a terminal of `rows` x `columns`: cursor mark hidden,
+  // automatic wrapping off, the grid all blanks in white on black. Nothing
+  // more is drawn until the grid holds something else: what the terminal
+  // showed stays until the program's first screen covers it.
   void Start(int rows, int columns);
   // The terminal's new size: everything drawn anew (or the notice).
   void Resize(int rows, int columns);
@@ -45,32 +86,52 @@ class EscapeWriter {
   void ShowCursorMark(bool visible);
   void Bell();
   // Hands the terminal back: default colours, whole-screen scrolling, wrapping
-  // on, the cursor mark at `cursor_mark` and visible. The content stays.
+  // on, the cursor mark at `cursor_mark` and visible. The content stays as
+  // drawn: changes not yet asked for as bytes are dropped.
   void Finish(ScreenPosition cursor_mark);
 
-  const std::string& Pending() const { return out_; }
+  // The bytes so far, once every change of the grid is among them.
+  const std::string& Pending();
   void ClearPending() { out_.clear(); }
 
-  // What a too-small terminal shows, centred.
-  std::string Notice() const;
-
  private:
+  // What the writer knows of the terminal's cursor and colours.
+  struct TerminalState {
+    std::optional<ScreenPosition> cursor;
+    bool column_known = true;  // false: only the cursor's row is known
+    std::optional<Attribute> colours;
+    bool colours_reset = false;  // SGR 0 is in effect (colours then has no value)
+  };
+  // One row's changes, as the cheapest steps found for them.
+  struct Step;
+
   int Index(ScreenPosition at) const { return (at.row - 1) * width_ + (at.column - 1); }
   int VisibleRows() const { return rows_ < kRows ? rows_ : kRows; }
-  void Draw();
-  void DrawRow(int row);
+  bool ExactFit() const { return columns_ == width_ && rows_ <= kRows; }
+  void Takeover();
+  void DrawChanges();
+  std::string ChangesFrom(TerminalState& state, std::vector<std::optional<Cell>>& shown) const;
+  void DrawRow(int row, TerminalState& state, std::vector<std::optional<Cell>>& shown,
+               std::string& out) const;
+  std::string Move(const TerminalState& state, ScreenPosition to) const;
+  static std::string Sgr(const TerminalState& state, Attribute to);
+  void Emit(std::string_view bytes) { out_ += bytes; }
   void MoveTo(int row, int column);
-  void SetAttribute(Attribute attribute);
   void ResetAttribute();
-  void WriteGlyph(unsigned char character);
   void Csi(std::string_view parameters);
 
   int width_;
+  TerminalCaps caps_;
   int rows_ = 0;
   int columns_ = 0;
-  std::vector<Cell> cells_;
-  std::optional<ScreenPosition> cursor_;  // the terminal's cursor, when known
-  std::optional<Attribute> colours_;      // the terminal's colours; none after SGR 0
+  std::vector<Cell> cells_;                 // what the screen should show
+  std::vector<std::optional<Cell>> shown_;  // what the terminal shows; none: not known
+  std::array<bool, kRows> changed_rows_{};  // rows that may differ from what is shown
+  TerminalState state_;
+  bool holding_ = false;       // since Start, while the grid holds only the start's blanks
+  bool wipe_ = false;          // erase the whole terminal in its own colours before drawing
+  bool clear_asked_ = false;   // a ClearAll since the grid was last drawn
+  Attribute clear_attribute_;  // and its blank's colours
   bool cursor_mark_visible_ = false;
   bool region_set_ = false;  // rows 1-24 scroll, rather than the whole terminal
   std::string out_;

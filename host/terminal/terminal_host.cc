@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -50,26 +51,35 @@ KeyResult Take(std::deque<KeyResult>& keys) {
 
 }  // namespace
 
-std::unique_ptr<TerminalHost> TerminalHost::Open() { return Open(RealSystem()); }
+std::unique_ptr<TerminalHost> TerminalHost::Open() {
+  return Open(RealSystem(), LookUpTerminal(STDOUT_FILENO));
+}
 
-std::unique_ptr<TerminalHost> TerminalHost::Open(System& system) {
+std::unique_ptr<TerminalHost> TerminalHost::Open(System& system, std::optional<TerminalCaps> caps) {
   termios saved, output;
   if (!GetMode(system, STDIN_FILENO, &saved) || !GetMode(system, STDOUT_FILENO, &output)) {
     std::fputs("quillmere: needs a terminal: run it with standard input and output on a terminal\n",
                stderr);
     return nullptr;
   }
+  if (!caps) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "quillmere: TERM=%s names a terminal that cannot move its cursor\n",
+                 term ? term : "");
+    return nullptr;
+  }
   const int own = system.OpenNonBlocking(STDOUT_FILENO);
   return std::unique_ptr<TerminalHost>(
-      new TerminalHost(system, saved, own >= 0 ? own : STDOUT_FILENO, own >= 0));
+      new TerminalHost(system, saved, *caps, own >= 0 ? own : STDOUT_FILENO, own >= 0));
 }
 
-TerminalHost::TerminalHost(System& system, const termios& saved, int out_fd, bool own_out_fd)
+TerminalHost::TerminalHost(System& system, const termios& saved, TerminalCaps caps, int out_fd,
+                           bool own_out_fd)
     : system_(system),
       in_fd_(STDIN_FILENO),
       out_fd_(out_fd),
       own_out_fd_(own_out_fd),
-      writer_(WidthFor(SizeOf(system, STDOUT_FILENO).columns)),
+      writer_(WidthFor(SizeOf(system, STDOUT_FILENO).columns), caps),
       console_tone_(system, STDOUT_FILENO) {
   // Hand-backs from a handler go out on our own descriptor too, never waiting.
   signals::Install(system_, in_fd_, out_fd_, saved);

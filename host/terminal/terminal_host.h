@@ -11,6 +11,7 @@
 #include "host/terminal/console_tone.h"
 #include "host/terminal/escape_writer.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_caps.h"
 
 struct termios;  // <termios.h> stays inside the back end
 
@@ -32,9 +33,14 @@ class System;
 class TerminalHost : public Host {
  public:
   // The host for the terminal on standard input and output; when either is
-  // not a terminal, one line on standard error and null (exit status 1).
+  // not a terminal, or TERM names one that cannot address its cursor, one
+  // line on standard error and null (exit status 1).
   static std::unique_ptr<TerminalHost> Open();
-  static std::unique_ptr<TerminalHost> Open(System& system);
+  // Through `system`, drawing for a terminal that can do `caps` (looked up
+  // in terminfo by the first form); none: one that cannot address its
+  // cursor, which is refused.
+  static std::unique_ptr<TerminalHost> Open(System& system,
+                                            std::optional<TerminalCaps> caps = TerminalCaps{});
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -63,7 +69,8 @@ class TerminalHost : public Host {
   void WaitUntil(std::chrono::nanoseconds deadline) override;
 
  private:
-  TerminalHost(System& system, const termios& saved, int out_fd, bool own_out_fd);
+  TerminalHost(System& system, const termios& saved, TerminalCaps caps, int out_fd,
+               bool own_out_fd);
 
   void EnterRawMode();
   void TakeOver();        // raw mode, the screen drawn anew at the terminal's size

@@ -1,0 +1,199 @@
+// Stops and going on in a real terminal (a private tmux server), with job
+// control as an interactive shell has it and without.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/terminal/process_watch.h"
+#include "tests/terminal/tmux_session.h"
+
+namespace quillmere {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TmuxSession;
+
+char ProcessState(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+// The program under a shell with job control: once it stops, the shell
+// records the terminal as it then is, and brings the program back with fg
+// when the test says "go".
+std::string StoppedThenForeground(const std::string& program) {
+  return program +
+         "\n"
+         "echo $? > stop-status\n"
+         "stty -g > stopped\n"
+         "grep flags /proc/$$/fdinfo/0 /proc/$$/fdinfo/1 > flags-stopped\n"
+         "until [ -e go ]; do sleep 0.01; done\n"
+         "fg >/dev/null";
+}
+
+enum class Moment { kPrompt, kTones, kConversion };
+
+class JobControl : public ::testing::TestWithParam<Moment> {};
+
+// SIGTSTP hands the terminal back as the shell found it and stops; fg
+// brings the program back, which takes the terminal again, draws every
+// cell anew and goes on where it was.
+TEST_P(JobControl, StopHandsBackAndGoingOnRedrawsEverything) {
+  const Moment moment = GetParam();
+  TmuxSession session(StoppedThenForeground(test::Program()), {.before = "set -m"});
+  session.LogOutput();
+  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
+  const int pid = session.ProgramPid();
+  ASSERT_NE(pid, 0);
+  session.SendLiteral(" ");
+  ASSERT_TRUE(session.WaitForText("Enter tape type"));
+  session.SendLiteral("6");
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return session.Row(3).substr(37, 6) == ": T-6 "; }));
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
+  std::vector<std::string> screen = session.Screen();
+  switch (moment) {
+    case Moment::kPrompt: break;
+    case Moment::kTones:
+      // Refused keys queue a tone each, 55 ms apiece: the stop meets them.
+      session.SendLiteral("abcdefghij");
+      ASSERT_TRUE(
+          TmuxSession::WaitUntil([&] { return session.Output().find('\a') != std::string::npos; }));
+      break;
+    case Moment::kConversion:
+      session.SendLiteral("0");
+      session.SendKeys({"C-m"});
+      ASSERT_TRUE(session.WaitForText("Enter Tape Speed"));
+      session.SendLiteral("2");
+      session.SendKeys({"C-m"});
+      ASSERT_TRUE(session.WaitForText("Default 1st Hour Counter is  2110 "));
+      session.SendKeys({"C-m"});
+      ASSERT_TRUE(session.WaitForText("Enter counter "));
+      ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
+      session.SendLiteral("300000000");
+      session.SendKeys({"C-m"});
+      // The stop meets the computation, or (on a busy machine) its result.
+      ASSERT_TRUE(TmuxSession::WaitUntil(
+          [&] {
+            return session.WaitForText("W O R K I N G", 0ms) ||
+                   session.WaitForText("Counter Value of  3E+08  is ", 0ms);
+          },
+          5s));
+      screen = session.Screen();
+      break;
+  }
+  kill(pid, SIGTSTP);
+  // The shell's records, the flags last.
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return !session.ReadFile("flags-stopped").empty(); }))
+      << "the program did not stop";
+  EXPECT_EQ(session.ReadFile("stop-status"), "148\n");  // 128 + SIGTSTP
+  EXPECT_EQ(ProcessState(pid), 'T');
+  EXPECT_EQ(session.ReadFile("stopped").substr(0, session.ModeBefore().size()),
+            session.ModeBefore());
+  EXPECT_EQ(session.ReadFile("flags-stopped"), session.FlagsBefore() + "\n");
+  EXPECT_TRUE(session.CursorState().visible);
+  EXPECT_EQ(session.PaneFormat("#{wrap_flag}"), "1");
+  EXPECT_EQ(session.PaneFormat("#{scroll_region_upper}-#{scroll_region_lower}"), "0-24");
+
+  session.Tmux({"run-shell", "touch " + TmuxSession::Quote(session.Dir() + "/go")});
+  switch (moment) {
+    case Moment::kPrompt:
+    case Moment::kTones:
+      // The same screen, drawn anew over whatever the shell wrote.
+      ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
+      ASSERT_TRUE(TmuxSession::WaitUntil([&] { return session.Screen() == screen; }));
+      break;
+    case Moment::kConversion:
+      ASSERT_TRUE(session.WaitForText("Counter Value of  3E+08  is ", 10s));
+      ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
+      EXPECT_EQ(session.Row(1), screen[0]);
+      break;
+  }
+  EXPECT_FALSE(session.CursorState().visible);
+  EXPECT_EQ(session.PaneFormat("#{wrap_flag}"), "0");
+  EXPECT_EQ(session.PaneFormat("#{scroll_region_upper}-#{scroll_region_lower}"), "0-23");
+  // And it goes on: the answer is finished, or a reading converted.
+  if (moment == Moment::kConversion) {
+    session.SendLiteral("2110");
+    session.SendKeys({"C-m"});
+    ASSERT_TRUE(session.WaitForText("Counter Value of  2110  is  60  minutes"));
+  } else {
+    session.SendLiteral("0");
+    session.SendKeys({"C-m"});
+    ASSERT_TRUE(session.WaitForText("Enter Tape Speed"));
+  }
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 128 + SIGTERM);
+  EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
+  EXPECT_EQ(session.FlagsAfter(), session.FlagsBefore());
+}
+
+std::string MomentName(const ::testing::TestParamInfo<Moment>& info) {
+  switch (info.param) {
+    case Moment::kPrompt: return "AtAPrompt";
+    case Moment::kTones: return "DuringTones";
+    case Moment::kConversion: return "DuringAConversion";
+  }
+  return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, JobControl,
+                         ::testing::Values(Moment::kPrompt, Moment::kTones, Moment::kConversion),
+                         MomentName);
+
+// Without job control the kernel discards the stop: the program goes on,
+// with the terminal its own again and the screen as it was.
+TEST(JobControlNone, AStopThatCannotStopGoesOn) {
+  TmuxSession session(test::Program());
+  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
+  const int pid = session.ProgramPid();
+  ASSERT_NE(pid, 0);
+  session.SendLiteral(" ");
+  ASSERT_TRUE(session.WaitForText("Enter tape type"));
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
+  const std::vector<std::string> screen = session.Screen();
+  const long sleeps = test::Sleeps(pid);
+  kill(pid, SIGTSTP);
+  ASSERT_TRUE(TmuxSession::WaitUntil(
+      [&] { return test::Sleeps(pid) > sleeps && test::WaitsForInput(pid); }));
+  EXPECT_NE(ProcessState(pid), 'T');
+  EXPECT_EQ(session.Screen(), screen);
+  EXPECT_FALSE(session.CursorState().visible);
+  EXPECT_EQ(session.PaneFormat("#{wrap_flag}"), "0");
+  session.SendLiteral("60");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForText("Enter Tape Speed"));
+}
+
+// Started in the background, it stops before it touches the terminal, and
+// starts once brought to the foreground.
+TEST(JobControlNone, StartedInTheBackgroundItWaitsForTheForeground) {
+  TmuxSession session(test::Program() +
+                          " &\n"
+                          "until [ -e go ]; do sleep 0.01; done\n"
+                          "fg >/dev/null",
+                      {.before = "set -m"});
+  int pid = 0;
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] {
+    pid = session.ProgramPid();
+    return pid != 0 && ProcessState(pid) == 'T';
+  }));
+  EXPECT_FALSE(session.WaitForText("Quillmere", 200ms));
+  session.Tmux({"run-shell", "touch " + TmuxSession::Quote(session.Dir() + "/go")});
+  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
+  session.SendLiteral(" ");
+  ASSERT_TRUE(session.WaitForText("Enter tape type"));
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
+}
+
+}  // namespace
+}  // namespace quillmere
