@@ -109,14 +109,6 @@ bool LooksLikeValue(std::string_view arg) {
   return arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9');
 }
 
-}  // namespace
-
-std::string UnknownArgument(std::string_view arg) {
-  return "unknown argument '" + Shown(arg) + "' (quillmere --help lists the options)";
-}
-
-namespace {
-
 // Fills `request`, or returns the one line that refuses the command line.
 std::optional<std::string> ParseArguments(std::span<const std::string_view> args,
                                           Request& request) {
@@ -198,7 +190,7 @@ Choice TapeChoice(std::string_view text) {
 Choice SpeedChoice(std::string_view text) {
   const std::string lower = Lower(text);
   if (lower == "sp") return {1, ""};
-  if (lower == "ep" || lower == "lp") return {2, ""};
+  if (lower == "ep" || lower == "lp" || lower == "ep or lp") return {2, ""};
   if (lower == "slp") return {3, ""};
   const std::optional<Single> v = SmallNumber(text);
   if (v == FromWholeNumber(2)) return {1, ""};
@@ -282,8 +274,10 @@ class Answers {
     if (const std::optional<Count> c = FirstReadingReaching(tape_, *m)) {
       Fields({std::string(text), CountText(*c)});
     } else {
+      // The most with all its digits: the screens' seven would round it up.
+      const auto most = static_cast<Count>(MostMinutes(tape_).ToFloat());
       reporter_.Refuse(Shown(text) + ": no reading reaches that many minutes (the most is " +
-                       ScreenNumber(MostMinutes(tape_)) + ")");
+                       CountText(most) + ")");
     }
   }
 
@@ -357,9 +351,92 @@ std::string_view ModeName(const Request& request) {
   return request.mode_option.value_or("a reading");
 }
 
-}  // namespace
+struct Settings {
+  Tape tape;
+  bool csv = false;
+  int step = 5;  // minutes between chart rows
+};
 
-namespace {
+// The tape, the one-hour reading and the form of the output; nullopt once
+// one of them is refused, which `reporter` has said.
+std::optional<Settings> ReadSettings(const Request& request, Reporter& reporter) {
+  // Without a tape no value can be answered.
+  if (!request.tape || !request.speed) {
+    reporter.Refuse(std::string(ModeName(request)) + " needs -t TAPE and -s SPEED (see --help)");
+    return std::nullopt;
+  }
+  const Choice tape_choice = TapeChoice(*request.tape);
+  const Choice speed_choice = SpeedChoice(*request.speed);
+  if (tape_choice.index == 0) reporter.Refuse(tape_choice.refusal);
+  if (speed_choice.index == 0) reporter.Refuse(speed_choice.refusal);
+  if (reporter.Refused()) return std::nullopt;
+  Settings settings;
+  settings.tape.t = tape_choice.index;
+  settings.tape.s = speed_choice.index;
+
+  Single hour;  // 0, as Enter alone gives, when left out
+  if (request.hour) {
+    const std::size_t room = HourFieldRoom(settings.tape.t, settings.tape.s);
+    std::optional<Single> value;
+    if (request.hour->size() <= room) {
+      value = request.hour->empty() ? Single() : SmallNumber(*request.hour);
+    }
+    if (!value) {
+      reporter.Refuse("-H " + Shown(*request.hour) +
+                      ": a one-hour reading is a whole number of at most " + std::to_string(room) +
+                      " digits");
+      return std::nullopt;
+    }
+    hour = *value;
+  }
+  settings.tape.calibration = Calibrate(settings.tape.t, settings.tape.s, hour);
+
+  if (request.format) {
+    const std::string format = Lower(*request.format);
+    if (format != "csv" && format != "text") {
+      reporter.Refuse("--format " + Shown(*request.format) + ": csv or text is expected");
+      return std::nullopt;
+    }
+    settings.csv = format == "csv";
+  }
+
+  if (request.step) {
+    const int length = TapeLength(settings.tape);
+    if (request.mode != Mode::kChart) {
+      reporter.Refuse("--step goes with --chart");
+      return std::nullopt;
+    }
+    const std::optional<Count> n =
+        IsDigits(*request.step) ? ParseCount(*request.step) : std::nullopt;
+    if (!n || *n < 1 || *n > static_cast<Count>(length)) {
+      reporter.Refuse("--step " + Shown(*request.step) + ": a whole number of minutes from 1 to " +
+                      std::to_string(length) + " is expected");
+      return std::nullopt;
+    }
+    settings.step = static_cast<int>(*n);
+  }
+  return settings;
+}
+
+// The chart and the fit, which take their values from the arguments alone.
+int AnswerChartOrFit(const Request& request, Answers& answers, const Settings& settings,
+                     Reporter& reporter) {
+  if (request.mode == Mode::kChart) {
+    if (!request.values.empty()) {
+      reporter.Refuse("--chart takes no values: " + Shown(request.values.front()));
+      return 2;
+    }
+    answers.ChartFor(settings.step);
+    return 0;
+  }
+  if (request.values.size() != 2) {
+    reporter.Refuse("--fit needs a reading and a minute count (see --help)");
+    return 2;
+  }
+  answers.Header({"reading", "minutes", "ends at", "minutes left", "short by"});
+  const bool fits = answers.Fit(request.values[0], request.values[1]);
+  return reporter.Refused() ? 2 : fits ? 0 : 1;
+}
 
 int Answer(std::span<const std::string_view> args, std::istream* in, std::ostream& out,
            std::ostream& err) {
@@ -369,82 +446,14 @@ int Answer(std::span<const std::string_view> args, std::istream* in, std::ostrea
     reporter.Refuse(*refusal);
     return 2;
   }
-
-  // The settings first: without a tape no value can be answered.
-  if (!request.tape || !request.speed) {
-    reporter.Refuse(std::string(ModeName(request)) + " needs -t TAPE and -s SPEED (see --help)");
-    return 2;
-  }
-  const Choice tape_choice = TapeChoice(*request.tape);
-  const Choice speed_choice = SpeedChoice(*request.speed);
-  if (tape_choice.index == 0) reporter.Refuse(tape_choice.refusal);
-  if (speed_choice.index == 0) reporter.Refuse(speed_choice.refusal);
-  if (reporter.Refused()) return 2;
-  Tape tape{.t = tape_choice.index, .s = speed_choice.index, .calibration = {}};
-
-  Single hour;  // 0, as Enter alone gives, when left out
-  if (request.hour) {
-    const std::size_t room = HourFieldRoom(tape.t, tape.s);
-    std::optional<Single> value;
-    if (request.hour->size() <= room) {
-      value = request.hour->empty() ? Single() : SmallNumber(*request.hour);
-    }
-    if (!value) {
-      reporter.Refuse("-H " + Shown(*request.hour) +
-                      ": a one-hour reading is a whole number of at most " + std::to_string(room) +
-                      " digits");
-      return 2;
-    }
-    hour = *value;
-  }
-  tape.calibration = Calibrate(tape.t, tape.s, hour);
-
-  bool csv = false;
-  if (request.format) {
-    const std::string format = Lower(*request.format);
-    if (format != "csv" && format != "text") {
-      reporter.Refuse("--format " + Shown(*request.format) + ": csv or text is expected");
-      return 2;
-    }
-    csv = format == "csv";
+  const std::optional<Settings> settings = ReadSettings(request, reporter);
+  if (!settings) return 2;
+  Answers answers(settings->tape, settings->csv, reporter);
+  if (request.mode == Mode::kChart || request.mode == Mode::kFit) {
+    return AnswerChartOrFit(request, answers, *settings, reporter);
   }
 
-  int step = 5;
-  if (request.step) {
-    const int length = TapeLength(tape);
-    if (request.mode != Mode::kChart) {
-      reporter.Refuse("--step goes with --chart");
-      return 2;
-    }
-    const std::optional<Count> n =
-        IsDigits(*request.step) ? ParseCount(*request.step) : std::nullopt;
-    if (!n || *n < 1 || *n > static_cast<Count>(length)) {
-      reporter.Refuse("--step " + Shown(*request.step) + ": a whole number of minutes from 1 to " +
-                      std::to_string(length) + " is expected");
-      return 2;
-    }
-    step = static_cast<int>(*n);
-  }
-
-  Answers answers(tape, csv, reporter);
-  if (request.mode == Mode::kChart) {
-    if (!request.values.empty()) {
-      reporter.Refuse("--chart takes no values: " + Shown(request.values.front()));
-      return 2;
-    }
-    answers.ChartFor(step);
-    return 0;
-  }
-  if (request.mode == Mode::kFit) {
-    if (request.values.size() != 2) {
-      reporter.Refuse("--fit needs a reading and a minute count (see --help)");
-      return 2;
-    }
-    answers.Header({"reading", "minutes", "ends at", "minutes left", "short by"});
-    const bool fits = answers.Fit(request.values[0], request.values[1]);
-    return reporter.Refused() ? 2 : fits ? 0 : 1;
-  }
-
+  // One answer per value: readings, or minute counts for --at.
   if (request.values.empty() && in == nullptr) {
     reporter.Refuse(std::string(request.mode == Mode::kAt ? "no minute counts" : "no readings") +
                     " given, and standard input is a terminal (see --help)");
@@ -474,6 +483,10 @@ int Answer(std::span<const std::string_view> args, std::istream* in, std::ostrea
 }
 
 }  // namespace
+
+std::string UnknownArgument(std::string_view arg) {
+  return "unknown argument '" + Shown(arg) + "' (quillmere --help lists the options)";
+}
 
 bool AsksForAnswers(std::span<const std::string_view> args) {
   Request request;

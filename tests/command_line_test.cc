@@ -91,8 +91,9 @@ TEST(CommandLine, MinutesForReadings) {
       {{"--tape=t-120", "--speed=Lp", "-H700", "350"}, Out("350\t26\n")},
       {{"-t", "T-60", "-s", "SLP", "770"}, Out("770\t59\n")},
       {{"-t", "T-60", "-s", "6", "770"}, Out("770\t59\n")},
-      {{"-t", "T-060", "-s", "02", "0045"}, Out("0045\t1\n")},  // numbers compare as numbers
-      {{"2110", "-s", "sp", "-t", "60"}, Out("2110\t60\n")},    // options after the reading
+      {{"-t", "T-120", "-s", "ep or lp", "2100"}, Out("2100\t60\n")},  // the screens' label
+      {{"-t", "T-060", "-s", "02", "0045"}, Out("0045\t1\n")},         // numbers compare as numbers
+      {{"2110", "-s", "sp", "-t", "60"}, Out("2110\t60\n")},           // options after the reading
       // The default typed explicitly, and 0 as Enter alone at the prompt.
       {{"-t", "T-60", "-s", "SP", "-H", "2110", "2110"}, Out("2110\t60\n")},
       {{"-t", "T-60", "-s", "SP", "-H", "0", "2110"}, Out("2110\t60\n")},
@@ -208,14 +209,17 @@ TEST(CommandLine, BadValuesAreRefusedOneByOne) {
   // 38 digits make a Single; 39 nines do not.
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", std::string(38, '9')}).status, 0);
 
-  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--at", "1x", "60", nines}),
-            (Result{"60\t2091\n",
-                    "quillmere: 1x: a minute count is a whole number of at most 39 digits\n"
-                    "quillmere: " +
-                        nines +
-                        ": no reading reaches that many minutes (the most is "
-                        "2.886923E+11)\n",
-                    2}));
+  // 288692273152 minutes, the loop's fixed point, is the most any reading
+  // reaches: one more is refused, with the most in all its digits.
+  EXPECT_EQ(
+      Answer({"-t", "T-60", "-s", "SP", "--at", "1x", "60", "288692273153", nines}),
+      (Result{"60\t2091\n",
+              "quillmere: 1x: a minute count is a whole number of at most 39 digits\n"
+              "quillmere: 288692273153: no reading reaches that many minutes (the most is "
+              "288692273152)\n"
+              "quillmere: " +
+                  nines + ": no reading reaches that many minutes (the most is 288692273152)\n",
+              2}));
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--fit", "x", "10"}),
             Err("x: a reading is a whole number of at most 39 digits"));
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--fit", "10", ""}),
