@@ -60,11 +60,15 @@ test-release: web
 	@cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
+# The exhaustive sweeps take ten seconds and more under the sanitizers; the
+# unit tests and the fuzz target run the same code there.
+SANITIZE_TESTS ?= -LE exhaustive
+
 test-sanitize:
 	$(call configure,$(SANBUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_SANITIZE=ON \
 	  -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON)
 	@cmake --build $(SANBUILD) -j $(JOBS)
-	ctest --test-dir $(SANBUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	ctest --test-dir $(SANBUILD) --output-on-failure --no-tests=error -j $(JOBS) $(SANITIZE_TESTS)
 
 # libFuzzer targets (clang), with ASan and UBSan; each runs FUZZ_SECONDS.
 fuzz-build:

@@ -1,4 +1,4 @@
-// ConvertCounter against a plain binary32 loop of the same four dependent operations.
+// ConvertCounter against the block loop made one pass at a time in plain binary32.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -72,16 +72,16 @@ void BM_ConvertCounter(benchmark::State& state, int t, int s, float reading) {
     const Single c = Single::FromFloat(Opaque(reading));
     benchmark::DoNotOptimize(ConvertCounter(t, s, calibration, c));
   }
-  const double passes = static_cast<double>(PassesFor(reading));
-  state.counters["passes"] = passes;
-  state.counters["passes/s"] =
-      benchmark::Counter(passes, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["passes"] = static_cast<double>(PassesFor(reading));
 }
 
+// The plain loop for the same reading: the fastest a loop of one pass at a
+// time can go, the speed ConvertCounter ran at before it made many passes at
+// a time.
 void BM_Reference(benchmark::State& state, float reading) {
   const long passes = PassesFor(reading);
   // Below the fixed point the loop's own test ends it; at the fixed point it
-  // runs the same number of passes as ConvertCounter.
+  // runs the passes until the one that changes nothing.
   const bool counted = reading >= 0x1p28f;
   for (auto _ : state) {
     const float radius = Opaque(3.00025f);
@@ -89,18 +89,21 @@ void BM_Reference(benchmark::State& state, float reading) {
                                      : ReferenceLoop(radius, Opaque(reading)));
   }
   state.counters["passes"] = static_cast<double>(passes);
-  state.counters["passes/s"] = benchmark::Counter(static_cast<double>(passes),
-                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK_CAPTURE(BM_ConvertCounter, typical_T60_SP_2110, 1, 1, 2110.0f);
-BENCHMARK_CAPTURE(BM_Reference, typical_T60_SP_2110, 2110.0f);
-BENCHMARK_CAPTURE(BM_ConvertCounter, just_below_2pow28, 1, 1, 268435440.0f)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Reference, just_below_2pow28, 268435440.0f)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ConvertCounter, fixed_point_limit, 1, 1, 300000000.0f)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Reference, fixed_point_limit, 300000000.0f)->Unit(benchmark::kMillisecond);
+// T-60 at SP with the table's calibration, so the reading is the limit.
+#define QUILLMERE_CONVERSION(name, reading)                                                 \
+  BENCHMARK_CAPTURE(BM_ConvertCounter, name, 1, 1, reading)->Unit(benchmark::kMicrosecond); \
+  BENCHMARK_CAPTURE(BM_Reference, name, reading)->Unit(benchmark::kMicrosecond)
+
+QUILLMERE_CONVERSION(typical_2110, 2110.0f);
+QUILLMERE_CONVERSION(reading_1e6, 1e6f);
+QUILLMERE_CONVERSION(reading_1e7, 1e7f);
+QUILLMERE_CONVERSION(just_below_2pow28, 268435440.0f);
+QUILLMERE_CONVERSION(fixed_point_limit, 300000000.0f);
+// The last reading whose passes all run one by one (17897; from pass 17898
+// on, the length's unit allows stretches).
+QUILLMERE_CONVERSION(before_first_stretch, 178970.0f);
 
 }  // namespace
 }  // namespace quillmere

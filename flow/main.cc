@@ -1,9 +1,13 @@
 // The program's entry: the command line, then the real terminal, the program,
 // and the way it ended.
+#include <unistd.h>
+
 #include <cstdio>
+#include <iostream>
 #include <string_view>
 #include <vector>
 
+#include "flow/command_line.h"
 #include "flow/options.h"
 #include "flow/program.h"
 #include "host/terminal/terminal_host.h"
@@ -28,6 +32,11 @@ int main(int argc, char** argv) {
   using namespace quillmere;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const Action action = ParseOptions(arguments);
+  if (action.kind == Action::kAnswers) {
+    // Readings may come on standard input, unless a person would have to type them there.
+    std::istream* readings = isatty(STDIN_FILENO) ? nullptr : &std::cin;
+    return RunCommandLine(arguments, readings, std::cout, std::cerr);
+  }
   if (action.kind != Action::kFullScreen) return Answer(action);
 
   std::unique_ptr<TerminalHost> host = TerminalHost::Open();

@@ -1,5 +1,7 @@
 #include "flow/options.h"
 
+#include "flow/command_line.h"
+
 namespace quillmere {
 
 namespace {
@@ -8,20 +10,31 @@ namespace {
 // of a usage error; 1 stays the program's own failure (no usable terminal).
 constexpr int kUsageError = 2;
 
+// Short enough for a 24-row terminal, the line it was typed on included.
 constexpr std::string_view kUsage =
     "Usage: quillmere [--help | --version]\n"
+    "       quillmere -t TAPE -s SPEED [-H READING] [--format csv] QUESTION\n"
+    "Turns a video recorder's tape counter reading into the whole minutes of\n"
+    "tape before it. Without arguments it runs full screen in the terminal;\n"
+    "given a tape and a speed it answers on standard output with the same\n"
+    "model, one line per value: the value, a tab and its answer.\n"
     "\n"
-    "Turns the tape counter reading of a video recorder into the whole minutes\n"
-    "of tape before it. Started without arguments it runs full screen in the\n"
-    "terminal (80 x 24, or 40 x 24): type the cassette (T-60 or T-120), the\n"
-    "speed (2 for SP, 4 for EP or LP, 6 for SLP) and, if you like, the reading\n"
-    "your recorder shows after one hour of tape; then any counter reading.\n"
-    "A reading of 0 ends it.\n"
-    "\n"
-    "  -h, --help     print this help and exit\n"
-    "      --version  print the version and exit\n"
-    "\n"
-    "The manual page, quillmere(1), describes the keys and gives examples.\n";
+    "  -h, --help             print this help and exit\n"
+    "      --version          print the version and exit\n"
+    "  -t, --tape TAPE        T-60 or T-120 (also 60, 120)\n"
+    "  -s, --speed SPEED      SP, EP, LP or SLP (also 2, 4, 6)\n"
+    "  -H, --hour READING     your recorder's reading after one hour of tape\n"
+    "      --format csv       values separated by commas, under a header line\n"
+    "QUESTION is one of:\n"
+    "  READING...             the minutes of tape before each reading\n"
+    "  --at MINUTES...        the first reading with that many minutes before it\n"
+    "  --chart [--step N]     every N (5) minutes, the first reading reaching it\n"
+    "  --left READING...      the minutes of tape left after each reading\n"
+    "  --fit READING MINUTES  where a recording that long ends (status 1: no room)\n"
+    "Values left out are read one per line from standard input.\n"
+    "Examples: quillmere -t T-60 -s SP 2110            2110, a tab, 60\n"
+    "          quillmere -t T-120 -s LP -H 700 --chart --step 10\n"
+    "quillmere(1) describes the keys, the answers and the exit statuses.\n";
 
 }  // namespace
 
@@ -30,20 +43,19 @@ Action ParseOptions(std::span<const std::string_view> arguments) {
   const std::string_view first = arguments.front();
   if (first == "-h" || first == "--help") return Action{Action::kHelp, ""};
   if (first == "--version") return Action{Action::kVersion, ""};
+  if (AsksForAnswers(arguments)) return Action{Action::kAnswers, ""};
   return Action{Action::kRefuse, std::string(first)};
 }
 
 Response RespondTo(const Action& action) {
   switch (action.kind) {
-    case Action::kFullScreen: break;
+    case Action::kFullScreen:
+    case Action::kAnswers: break;  // the program itself, or RunCommandLine
     case Action::kHelp: return Response{std::string(kUsage), "", 0};
     case Action::kVersion:
       return Response{"quillmere " + std::string(QUILLMERE_VERSION) + "\n", "", 0};
     case Action::kRefuse:
-      return Response{"",
-                      "quillmere: unknown argument '" + action.argument +
-                          "' (quillmere --help lists the options)\n",
-                      kUsageError};
+      return Response{"", "quillmere: " + UnknownArgument(action.argument) + "\n", kUsageError};
   }
   return Response{"", "", 0};
 }

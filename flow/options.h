@@ -12,6 +12,7 @@ struct Action {
     kFullScreen,  // no arguments: the program itself, in the terminal
     kHelp,        // -h, --help: the usage on standard output
     kVersion,     // --version
+    kAnswers,     // -t, -s, --at, --chart and the rest: RunCommandLine answers
     kRefuse,      // anything else: `argument` names the first one not understood
   };
   Kind kind = kFullScreen;

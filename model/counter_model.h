@@ -24,6 +24,11 @@ Calibration Calibrate(int t, int s, Single entered);
 // t is 1 or 2.
 Single ConvertCounter(int t, int s, Calibration calibration, Single c);
 
+// The same minutes from the block loop run one pass at a time, as the model
+// states it: slow (up to some 36 million passes), but plain to read. The
+// definition that ConvertCounter is tested against.
+Single ConvertCounterByBlocks(int t, int s, Calibration calibration, Single c);
+
 std::string_view TapeTypeLabel(int t);
 std::string_view SpeedLabel(int s);
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "model/tape_tables.h"
+#include "model/winding.h"
 
 namespace quillmere {
 namespace {
@@ -95,15 +96,81 @@ float ReferenceMinutes(float length, int s) {
   return std::floor(length / per_minute[s - 1] + 0.5f);
 }
 
+// Readings around the first stretches (L passes 2^27 at pass 17898 of
+// T-60 and 18240 of T-120) and around J's first rounded step; the loop one
+// pass at a time must give the same as the fast one.
 TEST(CounterModel, MatchesThePlainLoopOverManyReadings) {
   for (int t : {kT60, kT120}) {
     for (int s : {kSP, kEP, kSLP}) {
-      const Calibration calibration = Calibrate(t, s, S(0));
-      for (float reading : {1.0f, 2.0f, 9.0f, 10.0f, 11.0f, 12345.0f, 99999.0f, 1234567.0f}) {
-        EXPECT_EQ(ConvertCounter(t, s, calibration, S(reading)).ToFloat(),
-                  ReferenceMinutes(ReferenceLength(ReferenceRadius(t), reading), s))
-            << t << " " << s << " " << reading;
+      for (float entered : {0.0f, 1000.0f}) {
+        const Calibration calibration = Calibrate(t, s, S(entered));
+        for (float reading : {1.0f, 2.0f, 9.0f, 10.0f, 11.0f, 12345.0f, 99999.0f, 178971.0f,
+                              178981.0f, 182391.0f, 182401.0f, 1234567.0f, 16777211.0f}) {
+          const float n = reading * calibration.scale_factor.ToFloat();
+          const float want = ReferenceMinutes(ReferenceLength(ReferenceRadius(t), n), s);
+          EXPECT_EQ(ConvertCounter(t, s, calibration, S(reading)).ToFloat(), want)
+              << t << " " << s << " " << entered << " " << reading;
+          if (reading < 2e6f) {
+            EXPECT_EQ(ConvertCounterByBlocks(t, s, calibration, S(reading)).ToFloat(), want)
+                << t << " " << s << " " << entered << " " << reading;
+          }
+        }
       }
+    }
+  }
+}
+
+// The passes for a limit, at the ends of J's stretches of equal steps: 1, 11,
+// ... 16777211 by 10; then 16777220 (a tie, to even) on by 10 to 33554430;
+// 33554440 on by 8 (ties to the multiple of 8) to 2^27 - 8; 2^27 on by 16 to
+// 2^28 - 16, after which J stays at 2^28.
+TEST(CounterModel, PassCountsAtTheEndsOfTheCountersSteps) {
+  struct Case {
+    float limit;
+    std::int64_t passes;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {0.5f, 0},
+      {1, 1},
+      {10.5f, 1},
+      {11, 2},
+      {16777211, 1677722},
+      {16777216, 1677722},
+      {16777220, 1677723},
+      {16777230, 1677724},
+      {33554430, 3355444},
+      {33554432, 3355444},
+      {33554440, 3355445},
+      {33554448, 3355446},
+      {0x1p26f, 7549748},  // 3355445 + (2^26 - 33554440) / 8
+      {0x1p27f - 8, 15938355},
+      {0x1p27f, 15938356},
+      {0x1p27f + 16, 15938357},
+      {0x1p28f - 16, 24326963},  // 15938356 + (2^28 - 16 - 2^27) / 16
+      {0x1p28f, kUntilSettled},
+      {1e30f, kUntilSettled},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BlockPasses(S(c.limit)), c.passes) << c.limit;
+}
+
+// The winding after k passes, from the start and resumed from an earlier
+// state, against the loop in plain binary32; through the first stretches.
+TEST(CounterModel, WindingAfterAnyPassCount) {
+  for (int t : {kT60, kT120}) {
+    volatile float volatile_thickness = 0.0005f, volatile_winding = 15.70795f;
+    const float thickness = volatile_thickness, winding = volatile_winding;
+    float r = ReferenceRadius(t), l = 0;
+    Winding resumed{S(ReferenceRadius(t)), S(0)};
+    std::int64_t resumed_at = 0;
+    for (std::int64_t k = 1; k <= 60000; ++k) {
+      l = (thickness * 5.0f + r) * winding * 10.0f + l;
+      r = thickness * 10.0f + r;
+      if (k % 97 != 0 && k % 1009 != 0 && (k < 17890 || k > 18250)) continue;
+      const Winding want{S(r), S(l)};
+      ASSERT_EQ(WindBlocks(t, k), want) << t << " " << k;
+      ASSERT_EQ(WindBlocks(resumed, k - resumed_at), want) << t << " " << resumed_at << " " << k;
+      resumed = want, resumed_at = k;
     }
   }
 }
@@ -131,6 +198,8 @@ TEST(CounterModel, LimitsBeyondTheCounterStopAtTheFixedPoint) {
             ReferenceMinutes(length, kSLP));
   EXPECT_EQ(ConvertCounter(kT60, kEP, Calibrate(kT60, kEP, S(565)), S(1e38f)).ToFloat(),
             ReferenceMinutes(length, kEP));  // 1e38 x 2 overflows
+  EXPECT_EQ(ConvertCounterByBlocks(kT60, kEP, Calibrate(kT60, kEP, S(565)), S(1e38f)).ToFloat(),
+            ReferenceMinutes(length, kEP));
   // Just below 2^28 the loop still ends by its own test, a little short.
   EXPECT_LT(ConvertCounter(kT60, kSP, Calibrate(kT60, kSP, S(0)), S(std::nextafter(0x1p28f, 0.0f)))
                 .ToFloat(),

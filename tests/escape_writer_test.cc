@@ -313,10 +313,6 @@ TEST(EscapeWriter, TooSmallShowsTheNoticeThenRedrawsWhenLargeEnough) {
   const std::string& redraw = writer.Pending();
   EXPECT_EQ(redraw.substr(0, 13), "\x1b[?25l\x1b[1;24r");
   EXPECT_NE(redraw.find("\x1b[0;97;45mQ"), std::string::npos);  // scrolled up to row 1
-  writer.ClearPending();
-  // Narrower than the notice: cut to the terminal's width.
-  writer.Resize(5, 10);
-  EXPECT_EQ(writer.Pending(), "\x1b[?25l\x1b[0m\x1b[2J\x1b[r\x1b[3HTerminal t");
 }
 
 // A terminal reduced to what the writer may rely on: ECMA-48 cursor moves,
@@ -563,6 +559,36 @@ TEST(EscapeWriter, ModelTerminalShowsTheGridAfterRandomChanges) {
       EXPECT_EQ(terminal.Row(), 2);
       EXPECT_EQ(terminal.Column(), 1);
       EXPECT_TRUE(terminal.CursorVisible());
+    }
+  }
+}
+
+// A notice that wraps is centred line by line, the size needed always whole.
+TEST(EscapeWriter, TooSmallNoticeIsCentredLineByLine) {
+  struct Case {
+    int rows, columns;
+    std::vector<std::string> shown;  // the terminal's rows, trailing blanks left out
+  };
+  const Case cases[] = {
+      {10, 30, {"", "", "", "", "  Terminal too small: needs", "           40 x 24"}},
+      {5, 10, {" Terminal", "too small:", "  needs", " 40 x 24"}},
+      {1, 7, {"40 x 24"}},
+  };
+  for (const Case& c : cases) {
+    EscapeWriter writer(40, kPlain);
+    writer.Start(c.rows, c.columns);
+    const ModelTerminal terminal = [&] {
+      ModelTerminal t(c.rows, c.columns, kPlain);
+      t.Feed(writer.Pending());
+      return t;
+    }();
+    for (int row = 1; row <= c.rows; ++row) {
+      std::string text;
+      for (int column = 1; column <= c.columns; ++column)
+        text += terminal.At(row, column).character;
+      text.erase(text.find_last_not_of(' ') + 1);
+      const std::string expected = row <= static_cast<int>(c.shown.size()) ? c.shown[row - 1] : "";
+      EXPECT_EQ(text, expected) << c.rows << " x " << c.columns << ", row " << row;
     }
   }
 }

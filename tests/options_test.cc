@@ -43,6 +43,13 @@ TEST(ParseOptions, TheFirstArgumentDecides) {
       {{"-"}, {Action::kRefuse, "-"}},
       {{"--"}, {Action::kRefuse, "--"}},
       {{""}, {Action::kRefuse, ""}},
+      // Any of the answers' options asks for answers, wherever it stands.
+      {{"-t", "T-60", "-s", "SP", "2110"}, {Action::kAnswers, ""}},
+      {{"2110", "--tape=60"}, {Action::kAnswers, ""}},
+      {{"--chart"}, {Action::kAnswers, ""}},
+      {{"-t", "60", "--bogus"}, {Action::kAnswers, ""}},  // refused there, by name
+      {{"--help", "-t", "60"}, {Action::kHelp, ""}},
+      {{"--bogus", "-t", "60"}, {Action::kRefuse, "--bogus"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -56,7 +63,9 @@ TEST(RespondTo, HelpNamesEveryOptionWithinEightyColumns) {
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with("Usage: quillmere [--help | --version]\n")) << help.out;
   EXPECT_TRUE(help.out.ends_with("\n"));
-  for (std::string_view option : {"-h, --help", "--version"}) {
+  for (std::string_view option :
+       {"-h, --help", "--version", "-t, --tape", "-s, --speed", "-H, --hour", "--format csv",
+        "--at", "--chart", "--step", "--left", "--fit"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   std::istringstream lines(help.out);
@@ -143,6 +152,12 @@ TEST(ProgramOptions, AnswerWithoutATerminal) {
       {{"2110", "--help"},
        "",
        "quillmere: unknown argument '2110' (quillmere --help lists the options)\n",
+       2},
+      {{"-t", "T-60", "-s", "SP", "2110"}, "2110\t60\n", "", 0},
+      {{"-t", "T-60", "-s", "SP"}, "", "", 0},  // no readings on standard input
+      {{"-t", "T-60", "-s", "SP", "--bogus"},
+       "",
+       "quillmere: unknown argument '--bogus' (quillmere --help lists the options)\n",
        2},
       // Without arguments it is the full-screen program, which needs a terminal.
       {{},

@@ -229,6 +229,33 @@ TEST(Program, ZeroEndsOnABlackScreen) {
   }
 }
 
+// A break while a reading is converted waits for the next key poll: the
+// result is written in full, then the field refuses the break with its tone
+// and takes the next reading.
+TEST(Program, BreakDuringAConversionWaitsForTheNextPoll) {
+  HeadlessHost host;
+  bool pressed = false;
+  std::vector<std::string> rows22;
+  host.OnFlush([&](HeadlessHost& h) {
+    rows22.push_back(h.Row(22));
+    if (!pressed && h.Row(22).find("W O R K I N G") != std::string::npos) {
+      h.PressBreak(h.Now());
+      pressed = true;
+    }
+  });
+  EXPECT_EQ(RunWith(host, std::string(kToT60SpDefault) + "300000000\r2110\r"), kHungUp);
+  ASSERT_TRUE(pressed);
+  ASSERT_EQ(host.Tones().size(), 1u);
+  EXPECT_NE(std::find_if(rows22.begin(), rows22.end(),
+                         [](const std::string& row) {
+                           return row.find("Counter Value of  3E+08  is  2.886923E+11") !=
+                                  std::string::npos;
+                         }),
+            rows22.end());
+  const std::string second = Pad(15, "Counter Value of  2110  is  60  minutes");
+  EXPECT_EQ(host.Row(22).substr(0, second.size()), second);
+}
+
 // 39 nines overflow a Single: Enter refuses them with a tone and the field
 // stays open for the user to correct them.
 TEST(Program, DigitsTooLargeForASingleAreRefused) {

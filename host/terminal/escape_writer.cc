@@ -7,6 +7,8 @@
 #include <cassert>
 #include <limits>
 
+#include "host/terminal/size_notice.h"
+
 namespace quillmere {
 namespace {
 
@@ -84,13 +86,18 @@ void EscapeWriter::Takeover() {
     Csi("r");
     region_set_ = false;
     wipe_ = false;
-    state_.cursor = ScreenPosition{1, 1};
-    state_.column_known = true;
-    const std::string notice = Notice();
-    MoveTo(std::max(1, (rows_ + 1) / 2),
-           std::max(1, (columns_ - static_cast<int>(notice.size())) / 2 + 1));
-    out_ += notice;
+    // A terminal of one row may take no region of one row, and then the
+    // cursor stays where it was: every line is placed anew.
     state_.cursor.reset();
+    // Centred, each line on its own.
+    const std::vector<std::string> notice = SizeNotice(width_, rows_, columns_);
+    const int top = std::max(1, (rows_ - static_cast<int>(notice.size())) / 2 + 1);
+    for (std::size_t i = 0; i < notice.size(); ++i) {
+      MoveTo(top + static_cast<int>(i),
+             std::max(1, (columns_ - static_cast<int>(notice[i].size())) / 2 + 1));
+      out_ += notice[i];
+      state_.cursor.reset();
+    }
     return;
   }
   // Rows 1 to 24 scroll; row 25 (and whatever lies below) stays. Sent also
@@ -172,6 +179,7 @@ void EscapeWriter::Finish(ScreenPosition cursor_mark) {
   out_ += "\x1b[?7h";
   if (!Fits()) {
     Csi("2J");
+    state_.cursor.reset();  // not homed on a terminal of one row (see Draw)
     MoveTo(1, 1);
   } else {
     const int column = std::clamp(cursor_mark.column, 1, columns_);
@@ -187,13 +195,6 @@ void EscapeWriter::Finish(ScreenPosition cursor_mark) {
 const std::string& EscapeWriter::Pending() {
   DrawChanges();
   return out_;
-}
-
-std::string EscapeWriter::Notice() const {
-  std::string notice =
-      "Terminal too small: needs " + Number(width_) + " x " + Number(kTextWindowRows);
-  if (columns_ > 0 && static_cast<int>(notice.size()) > columns_) notice.resize(columns_);
-  return notice;
 }
 
 void EscapeWriter::DrawChanges() {

@@ -94,9 +94,6 @@ class EscapeWriter {
   const std::string& Pending();
   void ClearPending() { out_.clear(); }
 
-  // What a too-small terminal shows, centred.
-  std::string Notice() const;
-
  private:
   // What the writer knows of the terminal's cursor and colours.
   struct TerminalState {

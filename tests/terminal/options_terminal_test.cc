@@ -21,6 +21,9 @@ TEST(OptionsInATerminal, AnswerAndLeaveTheTerminalAlone) {
       {"--help", "Usage: quillmere [--help | --version]", 0},
       {"--version", "quillmere " QUILLMERE_VERSION, 0},
       {"--bogus", "quillmere: unknown argument '--bogus' (quillmere --help lists the options)", 2},
+      {"-t T-60 -s SP 2110", "2110    60", 0},  // the tab, as the terminal shows it
+      // Standard input is the terminal: no readings are waited for there.
+      {"-t T-60 -s SP", "quillmere: no readings given, and standard input is a terminal", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

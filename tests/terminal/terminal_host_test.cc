@@ -268,6 +268,33 @@ TEST(TerminalHost, NarrowTerminalGetsTheFortyColumnScreen) {
   ASSERT_TRUE(session.WaitForText("Terminal too small: needs 40 x"));
 }
 
+// However small the terminal gets, down to 7 x 1, it says the size needed whole.
+TEST(TerminalHost, SizeNoticeIsWholeAtEverySize) {
+  TmuxSession session(Driver("keys log"));
+  ASSERT_TRUE(session.WaitForText("READY"));
+  struct Size {
+    int columns, rows;
+    std::vector<std::string> lines;  // as they show, centred
+  };
+  const Size sizes[] = {
+      {30, 10, {"  Terminal too small: needs", "           80 x 24"}},
+      {20, 5, {"Terminal too small:", "   needs 80 x 24"}},
+      {7, 1, {"80 x 24"}},
+  };
+  for (const Size& size : sizes) {
+    session.Resize(size.columns, size.rows);
+    ASSERT_TRUE(TmuxSession::WaitUntil([&] {
+      std::vector<std::string> shown;
+      for (const std::string& row : session.Screen()) {
+        const std::size_t end = row.find_last_not_of(' ');
+        if (end != std::string::npos) shown.push_back(row.substr(0, end + 1));
+      }
+      return shown == size.lines;
+    })) << size.columns
+        << " x " << size.rows << ": " << ::testing::PrintToString(session.Screen());
+  }
+}
+
 TEST(TerminalHost, ToneOnAPlainTerminalIsTheBell) {
   TmuxSession session(Driver("keys log"));
   ASSERT_TRUE(session.WaitForText("READY"));

@@ -1,0 +1,165 @@
+#include "flow/answers.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "console/number_text.h"
+
+namespace quillmere {
+
+namespace {
+
+constexpr Count kNoReading = Count(1) << 127;  // no reading's digits reach it
+
+// Exact: `minutes` is a whole Single below 2^127.
+Count CountOf(Single minutes) { return static_cast<Count>(minutes.ToFloat()); }
+
+// Decimal texts of any length, schoolbook: a shortfall may exceed 128 bits.
+std::string AddDigits(std::string_view a, std::string_view b) {
+  std::string sum;
+  int carry = 0;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()) || carry != 0; ++i) {
+    const int da = i < a.size() ? a[a.size() - 1 - i] - '0' : 0;
+    const int db = i < b.size() ? b[b.size() - 1 - i] - '0' : 0;
+    const int d = da + db + carry;
+    sum.push_back(static_cast<char>('0' + d % 10));
+    carry = d / 10;
+  }
+  std::reverse(sum.begin(), sum.end());
+  return sum;
+}
+
+// a - b for a >= b; without leading zeros.
+std::string SubtractDigits(std::string_view a, std::string_view b) {
+  std::string difference;
+  int borrow = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const int db = i < b.size() ? b[b.size() - 1 - i] - '0' : 0;
+    int d = (a[a.size() - 1 - i] - '0') - db - borrow;
+    borrow = d < 0 ? 1 : 0;
+    if (d < 0) d += 10;
+    difference.push_back(static_cast<char>('0' + d));
+  }
+  assert(borrow == 0);
+  while (difference.size() > 1 && difference.back() == '0') difference.pop_back();
+  std::reverse(difference.begin(), difference.end());
+  return difference;
+}
+
+std::string_view WithoutLeadingZeros(std::string_view digits) {
+  const std::size_t first = digits.find_first_not_of('0');
+  return first == std::string_view::npos ? "0" : digits.substr(first);
+}
+
+}  // namespace
+
+std::string CountText(Count n) {
+  std::string text;
+  do {
+    text.push_back(static_cast<char>('0' + static_cast<int>(n % 10)));
+    n /= 10;
+  } while (n != 0);
+  std::reverse(text.begin(), text.end());
+  return text;
+}
+
+std::optional<Count> ParseCount(std::string_view digits) {
+  if (digits.empty() || digits.size() > 39) return std::nullopt;
+  Count n = 0;
+  constexpr Count kMost = ~Count(0);
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const unsigned d = static_cast<unsigned>(c - '0');
+    if (n > (kMost - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+  }
+  return n;
+}
+
+int TapeLength(const Tape& tape) {
+  constexpr int kHourMultiple[] = {1, 2, 3};  // SP, EP or LP, SLP
+  return 60 * tape.t * kHourMultiple[tape.s - 1];
+}
+
+std::optional<Single> ReadingValue(Count reading) {
+  return CheckedDigitsToSingle(CountText(reading));
+}
+
+Single MinutesBefore(const Tape& tape, Single reading) {
+  return ConvertCounter(tape.t, tape.s, tape.calibration, reading);
+}
+
+Single MostMinutes(const Tape& tape) {
+  return MinutesBefore(tape, Single::FromFloat(0x1.fffffep126f));
+}
+
+std::optional<Count> FirstReadingReaching(const Tape& tape, Count minutes) {
+  // The minutes never fall as the reading grows: the digits' value never
+  // falls, nor the block counter limit C x F, the loop runs at least as many
+  // passes for a higher limit, and every pass adds to the length. So the
+  // readings that reach `minutes` are all those from the answer up, and a
+  // search by doubling and halving finds it.
+  // Past the tape's end, ask the slow fixed point whether any reading gets
+  // there before searching: the search must not run away.
+  if (minutes > static_cast<Count>(TapeLength(tape)) && minutes > CountOf(MostMinutes(tape))) {
+    return std::nullopt;
+  }
+  auto reaches = [&](Count c) {
+    const std::optional<Single> value = ReadingValue(c);
+    return !value || CountOf(MinutesBefore(tape, *value)) >= minutes;
+  };
+  // Invariant: `below` falls short (0 stands for "none tried yet"), `high` reaches.
+  Count below = 0;
+  Count high = 1;
+  while (!reaches(high)) {
+    below = high;
+    high *= 2;
+    if (high >= kNoReading) return std::nullopt;
+  }
+  while (high - below > 1) {
+    const Count middle = below + (high - below) / 2;
+    (reaches(middle) ? high : below) = middle;
+  }
+  // A reading too large for the screens counts as reaching, to end the
+  // search; the largest reading reaches `minutes`, so the answer is below it.
+  if (!ReadingValue(high)) return std::nullopt;
+  return high;
+}
+
+int MinutesLeft(const Tape& tape, Single minutes) {
+  const int length = TapeLength(tape);
+  if (minutes >= FromWholeNumber(length)) return 0;
+  return length - static_cast<int>(CountOf(minutes));
+}
+
+std::vector<ChartRow> Chart(const Tape& tape, int step) {
+  const int length = TapeLength(tape);
+  assert(step >= 1 && step <= length);
+  std::vector<ChartRow> rows = {{0, 0}};
+  for (int m = step;; m += step) {
+    const int minutes = std::min(m, length);
+    rows.push_back({minutes, *FirstReadingReaching(tape, static_cast<Count>(minutes))});
+    if (minutes == length) break;
+  }
+  return rows;
+}
+
+Fit FitRecording(const Tape& tape, Single reading, std::string_view duration_digits) {
+  const Count before = CountOf(MinutesBefore(tape, reading));
+  const Count length = static_cast<Count>(TapeLength(tape));
+  const std::string_view duration = WithoutLeadingZeros(duration_digits);
+  const std::optional<Count> d = ParseCount(duration);
+  if (before <= length && d && *d <= length - before) {
+    const Count end = *FirstReadingReaching(tape, before + *d);
+    return {.fits = true,
+            .end_reading = end,
+            .minutes_left = MinutesLeft(tape, MinutesBefore(tape, *ReadingValue(end))),
+            .short_by = {}};
+  }
+  return {.fits = false,
+          .end_reading = 0,
+          .minutes_left = 0,
+          .short_by = SubtractDigits(AddDigits(duration, CountText(before)), CountText(length))};
+}
+
+}  // namespace quillmere

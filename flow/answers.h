@@ -1,0 +1,76 @@
+// Answers: the questions the command line asks of the model, in both directions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/single.h"
+#include "model/counter_model.h"
+
+namespace quillmere {
+
+// A whole reading or minute count, exactly: every Single reading is below
+// 2^127, and so is every whole Single of minutes.
+__extension__ typedef unsigned __int128 Count;
+
+// All the digits of `n`, with no sign and no leading zeros.
+std::string CountText(Count n);
+
+// The value of a text of 1 to 39 decimal digits; nullopt for any other text
+// and for a value of 2^128 or more.
+std::optional<Count> ParseCount(std::string_view digits);
+
+// A tape as the screens set it up: type t (1 or 2), speed s and calibration.
+struct Tape {
+  int t = 1;
+  int s = 1;
+  Calibration calibration;
+};
+
+// Minutes of tape at the speed: 60 or 120 at SP, twice that at EP or LP,
+// three times at SLP.
+int TapeLength(const Tape& tape);
+
+// The reading's value as the screens take its typed digits; nullopt where
+// the screen refuses them as too large.
+std::optional<Single> ReadingValue(Count reading);
+
+// The whole minutes before a reading, as the conversion screen shows them;
+// reading 0 is the start of the tape.
+Single MinutesBefore(const Tape& tape, Single reading);
+
+// The most minutes any reading gives: every block counter limit from 2^28 on
+// ends at the loop's fixed point, so this is one conversion of the largest
+// reading.
+Single MostMinutes(const Tape& tape);
+
+// The smallest reading C >= 1 with at least `minutes` before it; nullopt when
+// no reading gets there (more than MostMinutes).
+std::optional<Count> FirstReadingReaching(const Tape& tape, Count minutes);
+
+// Minutes of tape after a point `minutes` into it; 0 at or past the end.
+int MinutesLeft(const Tape& tape, Single minutes);
+
+// Every `step` minutes from 0 up to the tape's length (always its last row),
+// the first reading that reaches it; row 0 is reading 0. 1 <= step <= length.
+struct ChartRow {
+  int minutes = 0;
+  Count reading = 0;
+  bool operator==(const ChartRow&) const = default;
+};
+std::vector<ChartRow> Chart(const Tape& tape, int step);
+
+// A recording of `duration` minutes from `reading` on: where it ends and what
+// is left after it, or by how much it is too long (all its digits).
+struct Fit {
+  bool fits = false;
+  Count end_reading = 0;  // when it fits
+  int minutes_left = 0;   // when it fits
+  std::string short_by;   // when it does not
+  bool operator==(const Fit&) const = default;
+};
+Fit FitRecording(const Tape& tape, Single reading, std::string_view duration_digits);
+
+}  // namespace quillmere

@@ -1,0 +1,403 @@
+#include "flow/command_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/number_text.h"
+#include "flow/answers.h"
+#include "flow/program.h"
+#include "host/headless/headless_host.h"
+#include "model/counter_model.h"
+
+namespace quillmere {
+namespace {
+
+struct Result {
+  std::string out, err;
+  int status = -1;
+  bool operator==(const Result&) const = default;
+};
+
+void PrintTo(const Result& r, std::ostream* os) {
+  *os << "status " << r.status << ", out " << testing::PrintToString(r.out) << ", err "
+      << testing::PrintToString(r.err);
+}
+
+// `input` is standard input; none stands for a terminal there.
+Result Answer(const std::vector<std::string_view>& args, std::optional<std::string> input = {}) {
+  std::istringstream in(input.value_or(""));
+  std::ostringstream out, err;
+  const int status = RunCommandLine(args, input ? &in : nullptr, out, err);
+  return {out.str(), err.str(), status};
+}
+
+Result Out(std::string out, int status = 0) { return {std::move(out), "", status}; }
+Result Err(std::string err) { return {"", "quillmere: " + std::move(err) + "\n", 2}; }
+
+struct Case {
+  std::vector<std::string_view> args;
+  Result result;
+};
+
+void ExpectAll(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    std::string line;
+    for (std::string_view arg : c.args) line += std::string(arg) + " ";
+    EXPECT_EQ(Answer(c.args), c.result) << line;
+  }
+}
+
+TEST(CommandLine, AsksForAnswersWhenItsOptionsAreUsed) {
+  struct Case {
+    std::vector<std::string_view> args;
+    bool asks;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"2110"}, false},  // a bare reading is no question: refused as an argument
+      {{"-t", "T-60", "2110"}, true},
+      {{"--tape=60"}, true},
+      {{"-sSP"}, true},
+      {{"--at", "5"}, true},
+      {{"2110", "--chart"}, true},
+      {{"--bogus", "-t", "60"}, false},  // refused at the first argument
+      {{"--", "-t", "60"}, false},       // values only
+      {{"-x"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AsksForAnswers(c.args), c.asks) << testing::PrintToString(c.args);
+  }
+}
+
+// The worked readings, in every spelling of the tape and speed.
+TEST(CommandLine, MinutesForReadings) {
+  ExpectAll({
+      {{"-t", "T-60", "-s", "SP", "2110"}, Out("2110\t60\n")},
+      {{"--tape", "60", "--speed", "2", "2110", "3000"}, Out("2110\t60\n3000\t91\n")},
+      {{"-t", "T-120", "-s", "EP", "-H", "700", "700", "350", "5"},
+       Out("700\t60\n350\t26\n5\t0\n")},
+      {{"-tT-120", "-slp", "--hour=700", "700"}, Out("700\t60\n")},
+      {{"--tape=t-120", "--speed=Lp", "-H700", "350"}, Out("350\t26\n")},
+      {{"-t", "T-60", "-s", "SLP", "770"}, Out("770\t59\n")},
+      {{"-t", "T-60", "-s", "6", "770"}, Out("770\t59\n")},
+      {{"-t", "T-120", "-s", "ep or lp", "2100"}, Out("2100\t60\n")},  // the screens' label
+      {{"-t", "T-060", "-s", "02", "0045"}, Out("0045\t1\n")},         // numbers compare as numbers
+      {{"2110", "-s", "sp", "-t", "60"}, Out("2110\t60\n")},           // options after the reading
+      // The default typed explicitly, and 0 as Enter alone at the prompt.
+      {{"-t", "T-60", "-s", "SP", "-H", "2110", "2110"}, Out("2110\t60\n")},
+      {{"-t", "T-60", "-s", "SP", "-H", "0", "2110"}, Out("2110\t60\n")},
+      {{"-t", "T-60", "-s", "SP", "0"}, Out("0\t0\n")},  // the start of the tape
+      // Minutes as the screens print them: exponent form from 10^7 on.
+      {{"-t", "T-60", "-s", "SP", "100000000000000000000"},
+       Out("100000000000000000000\t2.886923E+11\n")},
+      {{"-t", "T-60", "-s", "SP", "--", "2110"}, Out("2110\t60\n")},
+      {{"-t", "T-60", "-s", "SP", "--format", "csv", "2110", "3000"},
+       Out("reading,minutes\n2110,60\n3000,91\n")},
+  });
+}
+
+// Readings found by search; each agrees with the forward conversion in
+// answers_test (2091 is the first reading of T-60 SP with 60 minutes).
+TEST(CommandLine, ReadingsForMinutes) {
+  ExpectAll({
+      {{"-t", "T-60", "-s", "SP", "--at", "0", "30", "60"}, Out("0\t1\n30\t1111\n60\t2091\n")},
+      {{"-t", "T-60", "-s", "SP", "--at", "--format", "csv", "60"},
+       Out("minutes,reading\n60,2091\n")},
+      {{"-t", "T-120", "-s", "EP", "-H", "700", "--at", "60"}, Out("60\t694\n")},
+      // Far past the tape's end, readings print with all their digits.
+      {{"-t", "T-60", "-s", "SP", "--at", "10000000"}, Out("10000000\t2221601\n")},
+  });
+}
+
+TEST(CommandLine, ChartForTheTape) {
+  ExpectAll({
+      {{"-t", "T-60", "-s", "SP", "--chart", "--step", "30"},
+       Out("T-60 at SP, 1st hour counter 2110\n"
+           "minutes  reading\n"
+           "      0        0\n"
+           "     30     1111\n"
+           "     60     2091\n")},
+      // The last row is the tape's length, also when the step does not divide it.
+      {{"-t", "T-120", "-s", "LP", "-H", "700", "--chart", "--step", "100", "--format", "csv"},
+       Out("minutes,reading\n0,0\n100,1021\n200,1654\n240,1867\n")},
+      {{"-t", "T-60", "-s", "SP", "--chart", "--step", "60"},
+       Out("T-60 at SP, 1st hour counter 2110\n"
+           "minutes  reading\n"
+           "      0        0\n"
+           "     60     2091\n")},
+  });
+}
+
+TEST(CommandLine, LeftAndFitAtAndPastTheEnd) {
+  ExpectAll({
+      {{"-t", "T-60", "-s", "SP", "--left", "0", "2090", "2091", "3000"},
+       Out("0\t60\n2090\t1\n2091\t0\n3000\t0\n")},
+      {{"-t", "T-60", "-s", "SP", "--fit", "1111", "30"}, Out("1111\t30\t2091\t0\n")},
+      {{"-t", "T-60", "-s", "SP", "--fit", "0", "30"}, Out("0\t30\t1111\t30\n")},
+      {{"-t", "T-60", "-s", "SP", "--fit", "1111", "31"},
+       Out("1111\t31\tdoes not fit: 1 minute short\n", 1)},
+      {{"-t", "T-60", "-s", "SP", "--fit", "3000", "0"},
+       Out("3000\t0\tdoes not fit: 31 minutes short\n", 1)},
+      {{"-t", "T-60", "-s", "SP", "--fit", "0", "30", "--format", "csv"},
+       Out("reading,minutes,ends at,minutes left,short by\n0,30,1111,30,\n")},
+      {{"-t", "T-60", "-s", "SP", "--fit", "3000", "0", "--format", "csv"},
+       Out("reading,minutes,ends at,minutes left,short by\n3000,0,,,31\n", 1)},
+  });
+}
+
+TEST(CommandLine, BadSettingsAndOptionsRefuseEverything) {
+  ExpectAll({
+      {{"-t", "T-180", "-s", "SP", "2110"}, Err("-t T-180: Only T-60 & T-120 available")},
+      {{"-t", "T-90", "-s", "SP", "2110"},
+       Err("-t T-90: a tape type of T-60 or T-120 is expected")},
+      {{"-t", "T-60", "-s", "XP", "2110"},
+       Err("-s XP: a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected")},
+      {{"-t", "T-60", "-s", "3", "2110"},
+       Err("-s 3: a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected")},
+      {{"-t", "T-60", "2110"}, Err("a reading needs -t TAPE and -s SPEED (see --help)")},
+      {{"-s", "SP", "--at", "5"}, Err("--at needs -t TAPE and -s SPEED (see --help)")},
+      {{"-t", "T-60", "-s"}, Err("-s needs a value")},
+      {{"-t", "T-60", "-s", "SP", "--step", "5", "1"}, Err("--step goes with --chart")},
+      {{"-t", "T-60", "-s", "SP", "--chart", "--step", "0"},
+       Err("--step 0: a whole number of minutes from 1 to 60 is expected")},
+      {{"-t", "T-60", "-s", "SP", "--chart", "--step", "61"},
+       Err("--step 61: a whole number of minutes from 1 to 60 is expected")},
+      {{"-t", "T-60", "-s", "SP", "--chart", "1"}, Err("--chart takes no values: 1")},
+      {{"-t", "T-60", "-s", "SP", "--fit", "1"},
+       Err("--fit needs a reading and a minute count (see --help)")},
+      {{"-t", "T-60", "-s", "SP", "--left", "--at", "1"},
+       Err("--left and --at ask different questions: give one of them")},
+      {{"-t", "T-60", "-s", "SP", "--frobnicate", "1"},
+       Err("unknown argument '--frobnicate' (quillmere --help lists the options)")},
+      {{"-t", "T-60", "-s", "SP", "--format", "xml", "1"},
+       Err("--format xml: csv or text is expected")},
+      // The one-hour field holds 21 digits behind " 2110 ", 22 behind " 770 ".
+      {{"-t", "T-60", "-s", "SP", "-H", "1234567890123456789012", "1"},
+       Err("-H 1234567890123456789012: a one-hour reading is a whole number of at most 21 digits")},
+      {{"-t", "T-60", "-s", "SLP", "-H", "1234567890123456789012", "1"}, Out("1\t0\n")},
+      {{"-t", "T-60", "-s", "SP", "-H", "12a", "1"},
+       Err("-H 12a: a one-hour reading is a whole number of at most 21 digits")},
+  });
+}
+
+// A refused value gets one line on standard error and nothing on standard
+// output; the others are answered, and the status says something was refused.
+TEST(CommandLine, BadValuesAreRefusedOneByOne) {
+  const std::string forty(40, '1');
+  const std::string nines(39, '9');
+  const std::string expected_err =
+      "quillmere: 21x0: a reading is a whole number of at most 39 digits\n"
+      "quillmere: -5: a reading is a whole number of at most 39 digits\n"
+      "quillmere: " +
+      forty +
+      ": a reading is a whole number of at most 39 digits\n"
+      "quillmere: " +
+      nines + ": too large for a reading\n";
+  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "21x0", "2110", "-5", forty, nines, "3000"}),
+            (Result{"2110\t60\n3000\t91\n", expected_err, 2}));
+  // 38 digits make a Single; 39 nines do not.
+  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", std::string(38, '9')}).status, 0);
+
+  // 288692273152 minutes, the loop's fixed point, is the most any reading
+  // reaches: one more is refused, with the most in all its digits.
+  EXPECT_EQ(
+      Answer({"-t", "T-60", "-s", "SP", "--at", "1x", "60", "288692273153", nines}),
+      (Result{"60\t2091\n",
+              "quillmere: 1x: a minute count is a whole number of at most 39 digits\n"
+              "quillmere: 288692273153: no reading reaches that many minutes (the most is "
+              "288692273152)\n"
+              "quillmere: " +
+                  nines + ": no reading reaches that many minutes (the most is 288692273152)\n",
+              2}));
+  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--fit", "x", "10"}),
+            Err("x: a reading is a whole number of at most 39 digits"));
+  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--fit", "10", ""}),
+            Err("\"\": a minute count is a whole number of at most 39 digits"));
+  // Control bytes are shown, not sent to the terminal.
+  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "1\x1b[2J"}),
+            Err("1\\x1b[2J: a reading is a whole number of at most 39 digits"));
+  // A long value is named, not repeated whole.
+  const std::string long_value(5000, 'x');
+  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", long_value}),
+            Err(std::string(45, 'x') + "...: a reading is a whole number of at most 39 digits"));
+}
+
+TEST(CommandLine, ReadingsFromStandardInput) {
+  const std::vector<std::string_view> sp = {"-t", "T-60", "-s", "SP"};
+  EXPECT_EQ(Answer(sp, "2110\r\n\r\n\n  3000 \t\r\n2110"), Out("2110\t60\n3000\t91\n2110\t60\n"));
+  EXPECT_EQ(Answer(sp, "2110\nabc\n3000\n"),
+            (Result{"2110\t60\n3000\t91\n",
+                    "quillmere: abc: a reading is a whole number of at most 39 digits\n", 2}));
+  EXPECT_EQ(Answer(sp, ""), Out(""));
+  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--format", "csv"}, ""), Out("reading,minutes\n"));
+  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--left"}, "2090\r\n"), Out("2090\t1\n"));
+  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--at"}, "60\n"), Out("60\t2091\n"));
+  // Readings on the command line win; standard input is not read.
+  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "2110"}, "3000\n"), Out("2110\t60\n"));
+  // With standard input a terminal and nothing given: one usage line.
+  EXPECT_EQ(Answer(sp), Err("no readings given, and standard input is a terminal (see --help)"));
+  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--at"}),
+            Err("no minute counts given, and standard input is a terminal (see --help)"));
+}
+
+TEST(CommandLine, AnswersThatCannotBeWrittenAreAFailure) {
+  std::ostringstream out, err;
+  out.setstate(std::ios::badbit);  // as a full disk leaves it
+  const std::vector<std::string_view> args = {"-t", "T-60", "-s", "SP", "2110"};
+  EXPECT_EQ(RunCommandLine(args, nullptr, out, err), 1);
+  EXPECT_EQ(err.str(), "quillmere: standard output: the answers could not be written\n");
+}
+
+// ---------------------------------------------------------------------------
+// The same minutes as the screens show.
+
+// The minutes on row 22 after the full-screen program converted `reading`.
+std::string ScreenMinutes(std::string_view setup_keys, std::string_view reading) {
+  HeadlessHost host;
+  host.TypeKeys(std::string(" ") + std::string(setup_keys) + std::string(reading) + "\r");
+  RunProgram(host);
+  const std::string row = host.Row(22);
+  const std::size_t is = row.find(" is ", row.find("Counter Value of"));
+  if (is == std::string::npos) return "no result line: " + row;
+  const std::size_t start = row.find_first_not_of(' ', is + 4);
+  return row.substr(start, row.find(' ', start) - start);
+}
+
+TEST(CommandLine, MinutesAgreeWithTheScreens) {
+  struct Setup {
+    std::string_view keys;  // tape, speed and one-hour answers
+    std::vector<std::string_view> args;
+    std::vector<std::string_view> readings;
+  };
+  const std::vector<std::string_view> small = {"1", "11", "999", "2110", "3500", "9999"};
+  const Setup setups[] = {
+      // The largest readings reach the minutes that print in exponent form.
+      {"60\r2\r\r", {"-t", "T-60", "-s", "SP"}, {"16777217", "99999999999999999999"}},
+      {"60\r2\r\r", {"-t", "T-60", "-s", "SP"}, small},
+      {"60\r6\r\r", {"-t", "T-60", "-s", "SLP"}, small},
+      {"120\r4\r700\r", {"-t", "T-120", "-s", "EP", "-H", "700"}, small},
+      {"120\r6\r7\r", {"-t", "T-120", "-s", "6", "-H", "7"}, small},
+      {"60\r2\r123456789012345678901\r",
+       {"-t", "T-60", "-s", "SP", "-H", "123456789012345678901"},
+       {"1", "123456789", "99999999999999999999", "123456789012345678901"}},
+  };
+  for (const Setup& setup : setups) {
+    for (std::string_view reading : setup.readings) {
+      std::vector<std::string_view> args = setup.args;
+      args.push_back(reading);
+      const Result line = Answer(args);
+      ASSERT_EQ(line.status, 0) << line.err;
+      const std::string minutes = line.out.substr(reading.size() + 1);
+      EXPECT_EQ(minutes, ScreenMinutes(setup.keys, reading) + "\n") << setup.keys << " " << reading;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The real program, with standard input and output redirected.
+
+std::string Slurp(const std::string& path) {
+  std::ifstream file(path);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Runs the program with `stdin_fd` as its standard input.
+Result RunProgramWith(const std::vector<std::string>& args, int stdin_fd) {
+  char out_path[] = "/tmp/quillmere_cl_outXXXXXX";
+  char err_path[] = "/tmp/quillmere_cl_errXXXXXX";
+  const int out_fd = mkstemp(out_path);
+  const int err_fd = mkstemp(err_path);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(stdin_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    std::vector<char*> argv = {const_cast<char*>(QUILLMERE_PROGRAM)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  close(out_fd);
+  close(err_fd);
+  Result result{Slurp(out_path), Slurp(err_path),
+                WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1};
+  unlink(out_path);
+  unlink(err_path);
+  return result;
+}
+
+TEST(CommandLine, TheProgramAnswersThroughPipesAndFiles) {
+  char in_path[] = "/tmp/quillmere_cl_inXXXXXX";
+  const int in_fd = mkstemp(in_path);
+  const std::string lines = "2110\r\n\nx\n3000\n";
+  ASSERT_EQ(write(in_fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  lseek(in_fd, 0, SEEK_SET);
+  EXPECT_EQ(RunProgramWith({"-t", "T-60", "-s", "SP"}, in_fd),
+            (Result{"2110\t60\n3000\t91\n",
+                    "quillmere: x: a reading is a whole number of at most 39 digits\n", 2}));
+  close(in_fd);
+  unlink(in_path);
+
+  const int null_fd = open("/dev/null", O_RDONLY);
+  EXPECT_EQ(RunProgramWith({"-t", "T-60", "-s", "SP", "--fit", "3000", "0"}, null_fd),
+            Out("3000\t0\tdoes not fit: 31 minutes short\n", 1));
+  close(null_fd);
+
+  // Standard output on a full disk.
+  const int full_fd = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full_fd, 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(full_fd, 1);
+    dup2(open("/dev/null", O_WRONLY), 2);  // the message is tested above
+    execl(QUILLMERE_PROGRAM, QUILLMERE_PROGRAM, "-t", "T-60", "-s", "SP", "2110", nullptr);
+    _exit(127);
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 1) << wait_status;
+  close(full_fd);
+}
+
+// Standard input on a terminal: a usage line, and the terminal's mode is
+// exactly as it was.
+TEST(CommandLine, TheProgramLeavesATerminalOnStandardInputAlone) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+
+  EXPECT_EQ(RunProgramWith({"-t", "T-60", "-s", "SP"}, slave),
+            Err("no readings given, and standard input is a terminal (see --help)"));
+  EXPECT_EQ(RunProgramWith({"-t", "T-60", "-s", "SP", "2110"}, slave), Out("2110\t60\n"));
+
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  close(slave);
+  close(master);
+}
+
+}  // namespace
+}  // namespace quillmere
