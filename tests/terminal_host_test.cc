@@ -359,6 +359,39 @@ TEST(TerminalHost, AnEndingSignalCutsAStuckWriteShort) {
   }
 }
 
+// Close hands back, then ends the process by the signal that ended the run,
+// also one that came while a normal end waited for a stuck terminal. (Dying
+// by the signal is the behaviour itself, so these are death tests.)
+TEST(TerminalHost, CloseEndsTheProcessByTheEndingSignal) {
+  EXPECT_EXIT(
+      {
+        Fixture f;
+        std::unique_ptr<TerminalHost> host = f.Open();
+        raise(SIGUSR2);
+        try {
+          host->Flush();
+        } catch (const HostEnd&) {
+        }
+        host->Close();
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGUSR2), "");
+  EXPECT_EXIT(
+      {
+        Fixture f;
+        std::unique_ptr<TerminalHost> host = f.Open();
+        f.system.output_stuck = true;
+        f.system.on_wait = [] { raise(SIGTERM); };
+        host->Close();  // the normal end's last bytes wait, until SIGTERM
+        std::exit(SameMode(f.system.mode, CookedMode()) ? 0 : 1);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  Fixture f;
+  std::unique_ptr<TerminalHost> host = f.Open();
+  host->Close();  // a normal end returns
+  EXPECT_TRUE(SameMode(f.system.mode, CookedMode()));
+}
+
 // The bytes a handler writes give the screen back as the normal end does:
 // default colours, whole-screen scrolling, wrapping, the cursor shown where
 // the program's print position stands.
