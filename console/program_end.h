@@ -11,7 +11,7 @@ struct ProgramEnd {
     kFatal,   // FatalError; error_code holds the code
     kBreak,   // EndOnBreak
     kHangup,  // the terminal went away or its input ended
-    kSignal,  // SIGTERM or SIGHUP; main re-raises `signal` once the terminal is back
+    kSignal,  // a signal from outside; the process dies by `signal` once the terminal is back
   };
   Kind kind = kNormal;
   int error_code = 0;

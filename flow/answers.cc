@@ -126,6 +126,19 @@ std::optional<Count> FirstReadingReaching(const Tape& tape, Count minutes) {
   return high;
 }
 
+namespace {
+
+// Minutes within the tape's length always have a reading: every tape reaches
+// its length long before the loop's fixed point (some 2.8E+11 minutes).
+Count ReadingWithinTheTape(const Tape& tape, Count minutes) {
+  assert(minutes <= static_cast<Count>(TapeLength(tape)));
+  const std::optional<Count> reading = FirstReadingReaching(tape, minutes);
+  assert(reading.has_value());
+  return reading.value_or(0);
+}
+
+}  // namespace
+
 int MinutesLeft(const Tape& tape, Single minutes) {
   const int length = TapeLength(tape);
   if (minutes >= FromWholeNumber(length)) return 0;
@@ -138,7 +151,7 @@ std::vector<ChartRow> Chart(const Tape& tape, int step) {
   std::vector<ChartRow> rows = {{0, 0}};
   for (int m = step;; m += step) {
     const int minutes = std::min(m, length);
-    rows.push_back({minutes, *FirstReadingReaching(tape, static_cast<Count>(minutes))});
+    rows.push_back({minutes, ReadingWithinTheTape(tape, static_cast<Count>(minutes))});
     if (minutes == length) break;
   }
   return rows;
@@ -150,7 +163,7 @@ Fit FitRecording(const Tape& tape, Single reading, std::string_view duration_dig
   const std::string_view duration = WithoutLeadingZeros(duration_digits);
   const std::optional<Count> d = ParseCount(duration);
   if (before <= length && d && *d <= length - before) {
-    const Count end = *FirstReadingReaching(tape, before + *d);
+    const Count end = ReadingWithinTheTape(tape, before + *d);
     return {.fits = true,
             .end_reading = end,
             .minutes_left = MinutesLeft(tape, MinutesBefore(tape, *ReadingValue(end))),

@@ -45,13 +45,13 @@ struct ToneSound {
 };
 
 // The machine ended the run: the terminal hung up or its input ended
-// (kHangup), or SIGTERM or SIGHUP asked the program to stop (kSignal). A host
+// (kHangup), or a signal from outside asked the program to end (kSignal). A host
 // throws it from a call that waits, reads or writes; the program above hands
 // the display back and ends the same way as on its own ends.
 struct HostEnd {
   enum Kind { kHangup, kSignal };
   Kind kind = kHangup;
-  int signal = 0;  // kSignal: the signal, re-raised once the terminal is back
+  int signal = 0;  // kSignal: the signal, which the process dies by once the terminal is back
   bool operator==(const HostEnd&) const = default;
 };
 

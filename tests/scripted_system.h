@@ -47,8 +47,9 @@ class ScriptedSystem : public System {
   std::deque<int> mode_errors;  // errno of the next GetMode or SetMode calls
   std::deque<int> size_errors;  // errno of the next GetWindowSize calls
   winsize window{25, 80, 0, 0};
-  bool console = false;  // a virtual console: the tone's ioctl calls succeed
-  int own_fd = kOwnFd;   // -1: the terminal cannot be opened again
+  bool console = false;          // a virtual console: the tone's ioctl calls succeed
+  std::deque<int> ioctl_errors;  // errno of the next tone ioctl calls there
+  int own_fd = kOwnFd;           // -1: the terminal cannot be opened again
   // Called when the host would wait without limit and nothing is ready; it
   // must make something ready (input, a signal), or the test fails.
   std::function<void()> on_wait;
@@ -136,6 +137,7 @@ class ScriptedSystem : public System {
   }
   int Ioctl(int, unsigned long request, unsigned long argument) override {
     if (!console) return Fail(ENOTTY);
+    if (int error = NextError(ioctl_errors)) return Fail(error);
     if (request == KDGKBTYPE) {
       *reinterpret_cast<char*>(argument) = KB_101;
     } else {

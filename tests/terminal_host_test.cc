@@ -260,7 +260,7 @@ TEST(TerminalHost, ConsoleToneCalls) {
   struct Case {
     const char* name;
     std::function<void(TerminalHost&, ScriptedSystem&)> act;
-    std::vector<ToneCall> calls;  // after the start and the tone of 55 ms
+    std::vector<ToneCall> calls;  // after the tone of 55 ms at 400 Hz
   };
   const Case cases[] = {
       {"the tone alone", [](TerminalHost&, ScriptedSystem&) {}, {}},
@@ -270,6 +270,12 @@ TEST(TerminalHost, ConsoleToneCalls) {
        },
        {{KIOCSOUND, 2982}}},
       {"stopped", [](TerminalHost& host, ScriptedSystem&) { host.StopTone(); }, {kSilence}},
+      {"interrupted, then sounded",
+       [](TerminalHost& host, ScriptedSystem& system) {
+         system.ioctl_errors = {EINTR, EINTR};
+         host.StartTone({250, 4772, 55ms});
+       },
+       {{KDMKTONE, (55ul << 16) | 4772}}},
       // The handler silences it before the program looks.
       {"SIGINT", [](TerminalHost&, ScriptedSystem&) { raise(SIGINT); }, {kSilence}},
       {"SIGQUIT", [](TerminalHost&, ScriptedSystem&) { raise(SIGQUIT); }, {kSilence}},
@@ -287,10 +293,14 @@ TEST(TerminalHost, ConsoleToneCalls) {
     Fixture f;
     f.system.console = true;
     std::unique_ptr<TerminalHost> host = f.Open();
-    host->StartTone({400, 2982, 55ms});
+    // Opening it silenced the device, to learn that it may sound it.
+    EXPECT_EQ(f.system.tone_calls, std::vector<ToneCall>{kSilence}) << c.name;
     f.system.tone_calls.clear();
+    host->StartTone({400, 2982, 55ms});
     c.act(*host, f.system);
-    EXPECT_EQ(f.system.tone_calls, c.calls) << c.name;
+    std::vector<ToneCall> expected = {k400For55ms};
+    expected.insert(expected.end(), c.calls.begin(), c.calls.end());
+    EXPECT_EQ(f.system.tone_calls, expected) << c.name;
     EXPECT_EQ(f.system.output.find('\a'), std::string::npos) << c.name;
   }
 }
@@ -347,6 +357,39 @@ TEST(TerminalHost, AnEndingSignalCutsAStuckWriteShort) {
     host.reset();
     EXPECT_TRUE(SameMode(f.system.mode, CookedMode())) << signal;
   }
+}
+
+// Close hands back, then ends the process by the signal that ended the run,
+// also one that came while a normal end waited for a stuck terminal. (Dying
+// by the signal is the behaviour itself, so these are death tests.)
+TEST(TerminalHost, CloseEndsTheProcessByTheEndingSignal) {
+  EXPECT_EXIT(
+      {
+        Fixture f;
+        std::unique_ptr<TerminalHost> host = f.Open();
+        raise(SIGUSR2);
+        try {
+          host->Flush();
+        } catch (const HostEnd&) {
+        }
+        host->Close();
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGUSR2), "");
+  EXPECT_EXIT(
+      {
+        Fixture f;
+        std::unique_ptr<TerminalHost> host = f.Open();
+        f.system.output_stuck = true;
+        f.system.on_wait = [] { raise(SIGTERM); };
+        host->Close();  // the normal end's last bytes wait, until SIGTERM
+        std::exit(SameMode(f.system.mode, CookedMode()) ? 0 : 1);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  Fixture f;
+  std::unique_ptr<TerminalHost> host = f.Open();
+  host->Close();  // a normal end returns
+  EXPECT_TRUE(SameMode(f.system.mode, CookedMode()));
 }
 
 // The bytes a handler writes give the screen back as the normal end does:

@@ -98,6 +98,8 @@ void TerminalHost::Restore() noexcept {
   // Ending by a signal, the terminal gets what it takes at once and no more.
   WriteAll(writer_.Pending(), ended_by_ == 0 && !signals::EndPending());
   writer_.ClearPending();
+  // An ending signal that cut the last write short ends the process by it.
+  if (ended_by_ == 0) ended_by_ = signals::TakeEnd();
   signals::RestoreSavedMode();
   signals::Uninstall();
   if (own_out_fd_) system_.Close(out_fd_);

@@ -36,7 +36,9 @@ class FaultyHost : public Host {
   void WaitUntil(std::chrono::nanoseconds deadline) override { host_.WaitUntil(deadline); }
 
  private:
-  static void WriteThroughNull() {
+  // A real fault also in the sanitizer build, whose null check would
+  // otherwise end the process before the store is made.
+  __attribute__((no_sanitize_undefined)) static void WriteThroughNull() {
     // Read from a volatile, so the compiler cannot see the null and put a
     // trap of its own in place of the store.
     static volatile std::uintptr_t address = 0;

@@ -1,0 +1,54 @@
+// The command line on any arguments and standard input: it always ends with
+// 0, 1 or 2, writes whole lines only, refuses only with its own one-line
+// messages, and says why whenever it ends with 2.
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flow/command_line.h"
+
+using namespace quillmere;
+
+namespace {
+
+bool WholeLines(const std::string& text) { return text.empty() || text.back() == '\n'; }
+
+bool EveryLineStartsWith(const std::string& text, std::string_view start) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with(start)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The bytes before the first NUL are the arguments, one per line; the rest
+// is standard input.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (size > 400) return -1;
+  const std::size_t nul = input.find('\0');
+  const std::string_view arguments = input.substr(0, nul);
+  const std::string standard_input(nul == std::string_view::npos ? "" : input.substr(nul + 1));
+
+  std::vector<std::string_view> args;
+  for (std::size_t start = 0; start <= arguments.size();) {
+    const std::size_t end = std::min(arguments.find('\n', start), arguments.size());
+    args.push_back(arguments.substr(start, end - start));
+    start = end + 1;
+  }
+  if (args.size() > 10) return -1;
+
+  std::istringstream in(standard_input);
+  std::ostringstream out, err;
+  const int status = RunCommandLine(args, nul == std::string_view::npos ? nullptr : &in, out, err);
+  if (status < 0 || status > 2) std::abort();
+  if (!WholeLines(out.str()) || !WholeLines(err.str())) std::abort();
+  if (!EveryLineStartsWith(err.str(), "quillmere: ")) std::abort();
+  if ((status == 2) != !err.str().empty()) std::abort();
+  return 0;
+}
