@@ -25,8 +25,11 @@ all: configure
 configure:
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
 
-# Only the program, not the tests and benchmarks.
-run: configure
+# Only the program, not the tests and benchmarks; first what building it needs
+# (installed when run as root, otherwise named with the command that installs it).
+run:
+	@tools/install-deps --program
+	@$(MAKE) --no-print-directory configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@./$(BUILD)/quillmere
 
@@ -41,10 +44,10 @@ package: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere quillmere_compressed_manual
 	@cd $(BUILD) && cpack
 
-# Each stage's time is printed at the end. Run as root, it first installs what
-# the machine lacks.
+# Each stage's time is printed at the end. It first installs what the machine
+# lacks when run as root; otherwise it names what is missing and stops.
 test:
-	@if [ "$$(id -u)" -eq 0 ]; then tools/install-deps; fi
+	@tools/install-deps
 	@times=""; \
 	for stage in test-release test-sanitize test-fuzz; do \
 	  start=$$(date +%s); \
