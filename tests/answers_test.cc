@@ -81,17 +81,18 @@ TEST(Answers, MinutesBeforeTheWorkedReadings) {
 // Tapes whose readings step by less than, about, and far more than a minute.
 const std::vector<Tape>& SampleTapes() {
   static const std::vector<Tape> tapes = {
-      MakeTape(1, 1),       MakeTape(1, 3),      MakeTape(2, 2),
-      MakeTape(2, 3),       MakeTape(2, 2, 700),  // F = 3
-      MakeTape(1, 1, 7),     // F about 301: one reading step is several minutes
-      MakeTape(1, 1, 4000),  // F below 1
+      MakeTape(1, 1),         MakeTape(1, 3),      MakeTape(2, 2),
+      MakeTape(2, 3),         MakeTape(2, 2, 700),  // F = 3
+      MakeTape(1, 1, 7),       // F about 301: one reading step is several minutes
+      MakeTape(1, 1, 4000),    // F below 1
+      MakeTape(1, 1, 200000),  // F far below 1: a hundred readings to a block
   };
   return tapes;
 }
 
 TEST(Answers, FirstReadingReachingAgreesWithAWalkOverEveryReading) {
   for (const Tape& tape : SampleTapes()) {
-    const int most_m = TapeLength(tape) + 1;  // just past the end too
+    const int most_m = TapeLength(tape) + 10;  // past the end too
     std::uint64_t walk = 1;
     for (int m = 0; m <= most_m; ++m) {
       while (ForwardCount(tape, walk) < static_cast<std::uint64_t>(m)) ++walk;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -301,6 +302,58 @@ TEST(CommandLine, MinutesAgreeWithTheScreens) {
       const std::string minutes = line.out.substr(reading.size() + 1);
       EXPECT_EQ(minutes, ScreenMinutes(setup.keys, reading) + "\n") << setup.keys << " " << reading;
     }
+  }
+}
+
+// Many readings in one run of the screens: the minutes of each result line
+// there, against the command line's answers to the same readings.
+TEST(CommandLine, EveryReadingToPastTheEndAgreesWithTheScreens) {
+  struct Setup {
+    std::string_view keys;
+    std::vector<std::string_view> args;
+    int last_reading;
+    int every;
+  };
+  const Setup setups[] = {
+      {"60\r2\r\r", {"-t", "T-60", "-s", "SP"}, 2300, 1},
+      {"120\r6\r\r", {"-t", "T-120", "-s", "SLP"}, 9500, 7},
+      {"120\r4\r700\r", {"-t", "T-120", "-s", "LP", "-H", "700"}, 2000, 3},
+      {"60\r4\r99999\r", {"-t", "T-60", "-s", "EP", "-H", "99999"}, 240000, 997},
+  };
+  for (const Setup& setup : setups) {
+    std::string keys(" ");  // past the title
+    keys += setup.keys;
+    std::string lines;
+    for (int c = 1; c <= setup.last_reading; c += setup.every) {
+      keys += std::to_string(c) + "\r";
+      lines += std::to_string(c) + "\n";
+    }
+    // The result line of each reading, once it is whole on the screen.
+    std::map<std::string, std::string> screen;
+    HeadlessHost host;
+    host.OnFlush([&](HeadlessHost& h) {
+      const std::string row = h.Row(22) + h.Row(23);
+      const std::size_t of = row.find("Counter Value of ");
+      if (of == std::string::npos || row.find(" minutes into the tape") == std::string::npos)
+        return;
+      std::istringstream words(row.substr(of + 17));
+      std::string reading, is, minutes;
+      words >> reading >> is >> minutes;
+      screen[reading] = minutes;
+    });
+    host.TypeKeys(keys);
+    RunProgram(host);
+
+    const Result answers = Answer(setup.args, lines);
+    ASSERT_EQ(answers.status, 0) << answers.err;
+    std::istringstream out(answers.out);
+    int compared = 0;
+    for (std::string line; std::getline(out, line); ++compared) {
+      const std::size_t tab = line.find('\t');
+      const std::string reading = line.substr(0, tab);
+      ASSERT_EQ(screen[reading], line.substr(tab + 1)) << setup.keys << " " << reading;
+    }
+    EXPECT_EQ(compared, (setup.last_reading - 1) / setup.every + 1);
   }
 }
 

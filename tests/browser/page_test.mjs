@@ -257,14 +257,21 @@ describe('the page', () => {
   });
 
   // Refused keys typed ahead queue their tones; the break meets the next
-  // request and ends the program, cutting the sounding tone short.
+  // request and ends the program, cutting the sounding tone short. The
+  // refused keys go in as one task, so that on a loaded machine the page
+  // cannot sound their tones (a tick each) before the break arrives.
   test('the break key meets a waiting tone', async () => {
+    const refused = 40;
     for (const breakKey of ['Control+Backslash', 'Control+Pause']) {
       const { context, page } = await open(1024);
       await waitForText(page, title.rows);
       await press(page, 'Space');
-      const keys = ['Space', ...Array(20).fill('a')];
-      await press(page, keys.slice(1).join(' '));
+      const keys = ['Space', ...Array(refused).fill('a')];
+      await page.evaluate(count => {
+        for (let i = 0; i < count; ++i) {
+          dispatchEvent(new KeyboardEvent('keydown', { key: 'a', code: 'KeyA', bubbles: true }));
+        }
+      }, refused);
       await page.keyboard.press(breakKey);
       const want = expected(80, [keys.join(' ') + ' Control+Backslash']);
       const screen = want.screens[0];
@@ -272,7 +279,7 @@ describe('the page', () => {
       await expectScreen(page, screen, `after ${breakKey}`);
       await expectEnded(page, true);
       const { tones } = await page.evaluate(() => window.recorded);
-      assert.ok(tones.length >= 1 && tones.length < 20, `${tones.length} tones sounded`);
+      assert.ok(tones.length >= 1 && tones.length < refused, `${tones.length} tones sounded`);
       const last = tones.at(-1);
       assert.ok(last.stops.at(-1) < last.stops[0], 'the sounding tone stopped at the break');
       await context.close();

@@ -24,24 +24,13 @@ bool EveryLineStartsWith(const std::string& text, std::string_view start) {
   return true;
 }
 
-// Keeps each run short: a few values, none of them longer than 7 digits in a
-// row, so that no reading reaches the slow conversions past 2^28 too often.
-bool Quick(std::string_view text) {
-  int run = 0;
-  for (char c : text) {
-    run = (c >= '0' && c <= '9') ? run + 1 : 0;
-    if (run > 7) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // The bytes before the first NUL are the arguments, one per line; the rest
 // is standard input.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (size > 400 || !Quick(input)) return -1;
+  if (size > 400) return -1;
   const std::size_t nul = input.find('\0');
   const std::string_view arguments = input.substr(0, nul);
   const std::string standard_input(nul == std::string_view::npos ? "" : input.substr(nul + 1));
