@@ -140,6 +140,30 @@ INSTANTIATE_TEST_SUITE_P(Ways, HandBack, ::testing::ValuesIn(kWays),
                            return std::string(info.param.name);
                          });
 
+// A program stuck in a computation never comes to act on an ending signal;
+// a second one ends it from the handler, with the terminal handed back.
+TEST(HandBackStuck, ASecondEndingSignalEndsAStuckProgramAtOnce) {
+  TmuxSession session(FaultyProgram(), {.text_after = std::string(kShellText)});
+  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
+  const int pid = session.ProgramPid();
+  ASSERT_NE(pid, 0);
+  // Should it never end, it must not compute on after the test.
+  struct KillAtTheEnd {
+    int pid;
+    ~KillAtTheEnd() {
+      if (test::Computes(pid)) kill(pid, SIGKILL);
+    }
+  } kill_at_the_end{pid};
+  session.SendKeys({"F10"});
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::Computes(pid); }));
+  kill(pid, SIGTERM);
+  EXPECT_FALSE(session.WaitForExit(300ms));  // noted, for a next step that never comes
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 128 + SIGTERM);
+  ExpectHandedBack(session);
+}
+
 // Stops the tmux server, so that nobody reads the pane, until destroyed.
 class Unread {
  public:

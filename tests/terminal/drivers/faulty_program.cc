@@ -1,6 +1,7 @@
-// The real program on the real terminal host, with two faults of its own for the
-// terminal tests: F11 makes it write through a null pointer, F12 throws
-// std::bad_alloc out of the program, so that nothing catches it. Never shipped.
+// The real program on the real terminal host, with faults of its own for the
+// terminal tests: F10 makes it compute for ever, F11 write through a null
+// pointer, F12 throw std::bad_alloc out of the program, so that nothing
+// catches it. Never shipped.
 #include <cstdint>
 #include <new>
 
@@ -25,6 +26,7 @@ class FaultyHost : public Host {
   void Flush() override { host_.Flush(); }
   std::optional<KeyResult> TakeKey() override {
     std::optional<KeyResult> key = host_.TakeKey();
+    if (key == KeyResult{'\0', static_cast<char>(68)}) ComputeForEver();         // F10
     if (key == KeyResult{'\0', static_cast<char>(133)}) WriteThroughNull();      // F11
     if (key == KeyResult{'\0', static_cast<char>(134)}) throw std::bad_alloc();  // F12
     return key;
@@ -36,6 +38,12 @@ class FaultyHost : public Host {
   void WaitUntil(std::chrono::nanoseconds deadline) override { host_.WaitUntil(deadline); }
 
  private:
+  static void ComputeForEver() {
+    static volatile bool forever = true;
+    while (forever) {
+    }
+  }
+
   // A real fault also in the sanitizer build, whose null check would
   // otherwise end the process before the store is made.
   __attribute__((no_sanitize_undefined)) static void WriteThroughNull() {
