@@ -3,22 +3,12 @@
 
 #include <linux/kd.h>
 
-#include <cerrno>
-
 namespace quillmere {
 namespace {
 
 // KDMKTONE carries the length in milliseconds in its upper 16 bits.
 constexpr long long kMaxSelfStoppingMs = 0xffff;
 constexpr int kMaxDivisor = 0xffff;
-
-int RetryIoctl(System& system, int fd, unsigned long request, unsigned long argument) {
-  int result;
-  do {
-    result = system.Ioctl(fd, request, argument);
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
 
 }  // namespace
 
@@ -28,9 +18,9 @@ ConsoleTone::ConsoleTone(System& system, int tty_fd) : system_(system), fd_(tty_
   // (the kernel allows that on one's own console, or with the capability).
   if (fd_ < 0) return;
   char keyboard_type = 0;
-  available_ =
-      RetryIoctl(system_, fd_, KDGKBTYPE, reinterpret_cast<unsigned long>(&keyboard_type)) == 0 &&
-      RetryIoctl(system_, fd_, KIOCSOUND, 0) == 0;
+  const auto type_at = reinterpret_cast<unsigned long>(&keyboard_type);
+  available_ = Retried([&] { return system_.Ioctl(fd_, KDGKBTYPE, type_at); }) == 0 &&
+               Retried([&] { return system_.Ioctl(fd_, KIOCSOUND, 0); }) == 0;
 }
 
 void ConsoleTone::Start(int divisor, std::chrono::nanoseconds length) {
@@ -52,7 +42,7 @@ void ConsoleTone::Stop() {
 }
 
 bool ConsoleTone::Sound(unsigned long request, unsigned long argument) {
-  if (RetryIoctl(system_, fd_, request, argument) == 0) return true;
+  if (Retried([&] { return system_.Ioctl(fd_, request, argument); }) == 0) return true;
   available_ = false;
   return false;
 }

@@ -70,8 +70,7 @@ void Wake() {
 void Silence() {
   const int fd = tone_fd.load();
   if (fd < 0 || calls == nullptr) return;
-  while (calls->Ioctl(fd, KIOCSOUND, 0) != 0 && errno == EINTR) {
-  }
+  Retried([&] { return calls->Ioctl(fd, KIOCSOUND, 0); });
 }
 
 // As much of `bytes` as the terminal takes now; it may be stuck (flow
@@ -235,8 +234,7 @@ const termios& SavedMode() { return saved_mode; }
 
 void RestoreSavedMode() noexcept {
   if (saved_tty_fd < 0 || calls == nullptr) return;
-  while (calls->SetMode(saved_tty_fd, &saved_mode) != 0 && errno == EINTR) {
-  }
+  Retried([] { return calls->SetMode(saved_tty_fd, &saved_mode); });
 }
 
 void SetToneDevice(int fd) { tone_fd.store(fd); }

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 
@@ -40,5 +41,15 @@ class System {
 
 // The real calls.
 System& RealSystem();
+
+// Makes `call` again for as long as it fails (-1) because a signal
+// interrupted it, and gives its last result. Async-signal-safe.
+template <typename Call>
+int Retried(Call call) {
+  int result;
+  while ((result = call()) == -1 && errno == EINTR) {
+  }
+  return result;
+}
 
 }  // namespace quillmere

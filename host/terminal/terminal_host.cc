@@ -24,10 +24,7 @@ struct TerminalSize {
 // A terminal that will not tell its size, or says 0 x 0, is taken to be 80 x 25.
 TerminalSize SizeOf(System& system, int fd) {
   winsize size{};
-  int result;
-  do {
-    result = system.GetWindowSize(fd, &size);
-  } while (result != 0 && errno == EINTR);
+  const int result = Retried([&] { return system.GetWindowSize(fd, &size); });
   if (result != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
   return {size.ws_row, size.ws_col};
 }
@@ -36,11 +33,7 @@ TerminalSize SizeOf(System& system, int fd) {
 int WidthFor(int columns) { return columns >= 80 ? 80 : 40; }
 
 bool GetMode(System& system, int fd, termios* mode) {
-  int result;
-  do {
-    result = system.GetMode(fd, mode);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return Retried([&] { return system.GetMode(fd, mode); }) == 0;
 }
 
 KeyResult Take(std::deque<KeyResult>& keys) {
@@ -129,8 +122,7 @@ void TerminalHost::EnterRawMode() {
   // TCSANOW rather than TCSAFLUSH: keys typed ahead are kept. Started in
   // the background, the process stops here (SIGTTOU) until it is brought
   // to the foreground, before it has drawn anything.
-  while (system_.SetMode(in_fd_, &raw) != 0 && errno == EINTR) {
-  }
+  Retried([&] { return system_.SetMode(in_fd_, &raw); });
 }
 
 void TerminalHost::TakeOver() {
