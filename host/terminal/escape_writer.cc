@@ -134,7 +134,7 @@ void EscapeWriter::ScrollTextWindow(Attribute blank) {
   // terminal's own colours beside the screen, and the screen's part is drawn.
   std::optional<Cell> new_line;
   if (caps_.back_colour_erase && columns_ == width_) {
-    Emit(Sgr(state_, blank));
+    out_ += Sgr(state_, blank);
     state_.colours = blank;
     state_.colours_reset = false;
     new_line = Cell{' ', blank};

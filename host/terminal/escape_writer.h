@@ -66,7 +66,6 @@ class EscapeWriter {
   EscapeWriter(int width, TerminalCaps caps);
 
   int Width() const { return width_; }
-  const TerminalCaps& Caps() const { return caps_; }
   bool Fits() const;
   Cell At(ScreenPosition at) const { return cells_[Index(at)]; }
 
@@ -115,7 +114,6 @@ class EscapeWriter {
                std::string& out) const;
   std::string Move(const TerminalState& state, ScreenPosition to) const;
   static std::string Sgr(const TerminalState& state, Attribute to);
-  void Emit(std::string_view bytes) { out_ += bytes; }
   void MoveTo(int row, int column);
   void ResetAttribute();
   void Csi(std::string_view parameters);
