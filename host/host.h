@@ -1,4 +1,4 @@
-// Host: what the console needs from the machine; TerminalHost and HeadlessHost.
+// Host: what the console needs from the machine; TerminalHost, HeadlessHost and WebHost.
 #pragma once
 
 #include <chrono>

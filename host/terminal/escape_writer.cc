@@ -179,7 +179,7 @@ void EscapeWriter::Finish(ScreenPosition cursor_mark) {
   out_ += "\x1b[?7h";
   if (!Fits()) {
     Csi("2J");
-    state_.cursor.reset();  // not homed on a terminal of one row (see Draw)
+    state_.cursor.reset();  // not homed on a terminal of one row (see Takeover)
     MoveTo(1, 1);
   } else {
     const int column = std::clamp(cursor_mark.column, 1, columns_);
