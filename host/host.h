@@ -33,6 +33,14 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// What a display shows for a cell's character. Codes outside printable ASCII
+// are never written by the program; each shows as one character, so that
+// the grid keeps its shape and a terminal's cursor stays where it is thought.
+constexpr char Glyph(unsigned char character) {
+  if (character >= 32 && character <= 126) return static_cast<char>(character);
+  return character == 0 || character == 255 ? ' ' : '?';
+}
+
 // "" when no key waits, one character code, or 0 followed by a scan code.
 using KeyResult = std::string;
 

@@ -33,13 +33,6 @@ std::string ForegroundCode(int foreground) {
 }
 std::string BackgroundCode(int background) { return Number(40 + kTerminalColour[background]); }
 
-// Codes outside the printable ASCII range are never written by the program;
-// they show as one column each so the cursor tracking stays right.
-char Glyph(unsigned char character) {
-  if (character >= 32 && character <= 126) return static_cast<char>(character);
-  return character == 0 || character == 255 ? ' ' : '?';
-}
-
 bool IsBlank(Cell cell) { return Glyph(cell.character) == ' '; }
 
 int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }  // 1 to 999: rows, columns, counts

@@ -23,13 +23,6 @@ EM_JS(void, PageStartTone, (double hertz, double seconds),
 EM_JS(void, PageStopTone, (), { quillmerePage.stopTone(); });
 EM_ASYNC_JS(void, PageWait, (double milliseconds), { await quillmerePage.wait(milliseconds); });
 
-// Codes outside printable ASCII are never written by the program; each
-// shows as one character so the grid keeps its shape.
-unsigned char Glyph(unsigned char character) {
-  if (character >= 32 && character <= 126) return character;
-  return character == 0 || character == 255 ? ' ' : '?';
-}
-
 std::uint16_t Packed(Cell cell) {
   return static_cast<std::uint16_t>(Glyph(cell.character) | cell.attribute.byte << 8);
 }
