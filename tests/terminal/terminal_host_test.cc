@@ -160,15 +160,7 @@ TEST(TerminalHost, TypedKeysArriveAsKeyResults) {
     std::vector<KeyResult> keys;
     for (char b : step.sent) decoder.Feed(static_cast<unsigned char>(b), keys);
     decoder.Quiet(keys);
-    for (const KeyResult& key : keys) {
-      std::string line = "key";
-      for (unsigned char b : key) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, " %02x", b);
-        line += hex;
-      }
-      expected.push_back(line);
-    }
+    for (const KeyResult& key : keys) expected.push_back("key " + test::Hex(key));
     // The next key only once this one has arrived, so no two run together.
     ASSERT_TRUE(WaitForLogLines(session, expected.size()))
         << ::testing::PrintToString(step.sent) << " "
