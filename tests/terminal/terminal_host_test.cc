@@ -105,6 +105,8 @@ std::vector<std::vector<Shown>> ParseEscapes(const std::string& text) {
 TEST(TerminalHost, DrawsTheGridWithItsColoursAndScrolls) {
   TmuxSession session(Driver("grid log"));
   ASSERT_TRUE(session.WaitForText("after")) << session.ReadFile("log");
+  // Row 25 comes after "after" in the output: wait for tmux to draw it too.
+  TmuxSession::WaitUntil([&] { return session.Screen() == ExpectedGrid(); });
   EXPECT_EQ(session.Screen(), ExpectedGrid());
   EXPECT_FALSE(session.CursorState().visible);
 
