@@ -26,13 +26,15 @@ char ProcessState(int pid) {
 }
 
 // The program under a shell with job control: once it stops, the shell
-// records the terminal as it then is, and brings the program back with fg
-// when the test says "go".
+// records the terminal as it then is, sets the pane's title to "stopped"
+// (shown once tmux has drawn all the program wrote before it), and brings
+// the program back with fg when the test says "go".
 std::string StoppedThenForeground(const std::string& program) {
   return program +
          "\n"
          "echo $? > stop-status\n"
          "stty -g > stopped\n"
+         "printf '\\033]2;stopped\\033\\\\'\n"
          "grep flags /proc/$$/fdinfo/0 /proc/$$/fdinfo/1 > flags-stopped\n"
          "until [ -e go ]; do sleep 0.01; done\n"
          "fg >/dev/null";
@@ -90,8 +92,10 @@ TEST_P(JobControl, StopHandsBackAndGoingOnRedrawsEverything) {
   }
   kill(pid, SIGTSTP);
   // The shell's records, the flags last.
-  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return !session.ReadFile("flags-stopped").empty(); }))
-      << "the program did not stop";
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] {
+    return !session.ReadFile("flags-stopped").empty() &&
+           session.PaneFormat("#{pane_title}") == "stopped";
+  })) << "the program did not stop";
   EXPECT_EQ(session.ReadFile("stop-status"), "148\n");  // 128 + SIGTSTP
   EXPECT_EQ(ProcessState(pid), 'T');
   EXPECT_EQ(session.ReadFile("stopped").substr(0, session.ModeBefore().size()),
