@@ -17,6 +17,14 @@ namespace {
 using namespace std::chrono_literals;
 using test::TmuxSession;
 
+// Waits until tmux shows the terminal as the program keeps it, cursor hidden
+// and no wrapping: the program may be waiting for keys while tmux is still
+// drawing what it wrote. The callers check each part after.
+void WaitForTheProgramsTerminal(const TmuxSession& session) {
+  TmuxSession::WaitUntil(
+      [&] { return !session.CursorState().visible && session.PaneFormat("#{wrap_flag}") == "0"; });
+}
+
 char ProcessState(int pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
@@ -119,6 +127,7 @@ TEST_P(JobControl, StopHandsBackAndGoingOnRedrawsEverything) {
       EXPECT_EQ(session.Row(1), screen[0]);
       break;
   }
+  WaitForTheProgramsTerminal(session);
   EXPECT_FALSE(session.CursorState().visible);
   EXPECT_EQ(session.PaneFormat("#{wrap_flag}"), "0");
   EXPECT_EQ(session.PaneFormat("#{scroll_region_upper}-#{scroll_region_lower}"), "0-23");
@@ -168,6 +177,7 @@ TEST(JobControlNone, AStopThatCannotStopGoesOn) {
   ASSERT_TRUE(TmuxSession::WaitUntil(
       [&] { return test::Sleeps(pid) > sleeps && test::WaitsForInput(pid); }));
   EXPECT_NE(ProcessState(pid), 'T');
+  WaitForTheProgramsTerminal(session);
   EXPECT_EQ(session.Screen(), screen);
   EXPECT_FALSE(session.CursorState().visible);
   EXPECT_EQ(session.PaneFormat("#{wrap_flag}"), "0");
