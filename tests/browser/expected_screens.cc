@@ -4,9 +4,10 @@
 //
 // Each STEP is keys separated by blanks, named as the browser test presses
 // them: a character ("6", "a"), Space, Enter, Backspace, ArrowUp, F1 or
-// Control+Backslash (the break key). Key k of the whole script is pressed
-// k ms after the start. For every step the program runs afresh on the keys
-// up to the step's end, until it waits for more; it prints one JSON object:
+// Control+Backslash (the break key). Step n's keys (n from 0) are pressed
+// n seconds after the start, 1 ms apart. For every step the program runs
+// afresh on the keys up to the step's end, until it waits for more; it
+// prints one JSON object:
 //   {"width": W, "screens": [SCREEN...], "tones": [TONE...]}
 //   SCREEN: {"rows": [25 texts], "attributes": [25 texts of two hex digits a
 //            cell], "border": n, "cursor": [row, column] or null, "ended": bool}

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +24,7 @@
 
 #include "flow/program.h"
 #include "host/headless/headless_host.h"
+#include "tests/helpers.h"
 #include "tests/terminal/tmux_session.h"
 
 extern char** environ;
@@ -43,9 +43,13 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-// The SGR colour order (black, red, green, yellow, blue, magenta, cyan,
-// white) as the text palette's numbers.
-constexpr std::array<char, 8> kPaletteOfSgr = {'0', '4', '2', '6', '1', '5', '3', '7'};
+// SGR colour `n` (0 black, 1 red, ... 7 white) as the text palette's number.
+char PaletteOfSgr(int n) {
+  for (int colour = 0; colour < 8; ++colour) {
+    if (test::kBackgroundSgr[colour] == 40 + n) return static_cast<char>('0' + colour);
+  }
+  return '?';
+}
 
 // The headless host's screen after `keys`: what every terminal must show.
 Seen Expected(int width, std::string_view keys) {
@@ -90,14 +94,14 @@ Seen ParseCapture(const std::string& capture, int width) {
           if (p == 0 || p == 49) {
             background = '-';
           } else if (p >= 40 && p <= 47) {
-            background = kPaletteOfSgr[p - 40];
+            background = PaletteOfSgr(p - 40);
           } else if (p >= 100 && p <= 107) {
             background = '?';
           } else if ((p == 38 || p == 48) && k + 1 < numbers.size()) {
             const bool indexed = numbers[k + 1] == 5;
             if (p == 48) {
               const int n = indexed && k + 2 < numbers.size() ? numbers[k + 2] : -1;
-              background = n >= 0 && n < 8 ? kPaletteOfSgr[n] : '?';
+              background = PaletteOfSgr(n);
             }
             k += indexed ? 2 : 4;
           }

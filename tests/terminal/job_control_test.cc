@@ -17,6 +17,14 @@ namespace {
 using namespace std::chrono_literals;
 using test::TmuxSession;
 
+// Waits until tmux shows the terminal as the program keeps it, cursor hidden
+// and no wrapping: the program may be waiting for keys while tmux is still
+// drawing what it wrote. The callers check each part after.
+void WaitForTheProgramsTerminal(const TmuxSession& session) {
+  TmuxSession::WaitUntil(
+      [&] { return !session.CursorState().visible && session.PaneFormat("#{wrap_flag}") == "0"; });
+}
+
 char ProcessState(int pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
@@ -26,13 +34,15 @@ char ProcessState(int pid) {
 }
 
 // The program under a shell with job control: once it stops, the shell
-// records the terminal as it then is, and brings the program back with fg
-// when the test says "go".
+// records the terminal as it then is, sets the pane's title to "stopped"
+// (shown once tmux has drawn all the program wrote before it), and brings
+// the program back with fg when the test says "go".
 std::string StoppedThenForeground(const std::string& program) {
   return program +
          "\n"
          "echo $? > stop-status\n"
          "stty -g > stopped\n"
+         "printf '\\033]2;stopped\\033\\\\'\n"
          "grep flags /proc/$$/fdinfo/0 /proc/$$/fdinfo/1 > flags-stopped\n"
          "until [ -e go ]; do sleep 0.01; done\n"
          "fg >/dev/null";
@@ -90,8 +100,10 @@ TEST_P(JobControl, StopHandsBackAndGoingOnRedrawsEverything) {
   }
   kill(pid, SIGTSTP);
   // The shell's records, the flags last.
-  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return !session.ReadFile("flags-stopped").empty(); }))
-      << "the program did not stop";
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] {
+    return !session.ReadFile("flags-stopped").empty() &&
+           session.PaneFormat("#{pane_title}") == "stopped";
+  })) << "the program did not stop";
   EXPECT_EQ(session.ReadFile("stop-status"), "148\n");  // 128 + SIGTSTP
   EXPECT_EQ(ProcessState(pid), 'T');
   EXPECT_EQ(session.ReadFile("stopped").substr(0, session.ModeBefore().size()),
@@ -115,6 +127,7 @@ TEST_P(JobControl, StopHandsBackAndGoingOnRedrawsEverything) {
       EXPECT_EQ(session.Row(1), screen[0]);
       break;
   }
+  WaitForTheProgramsTerminal(session);
   EXPECT_FALSE(session.CursorState().visible);
   EXPECT_EQ(session.PaneFormat("#{wrap_flag}"), "0");
   EXPECT_EQ(session.PaneFormat("#{scroll_region_upper}-#{scroll_region_lower}"), "0-23");
@@ -164,6 +177,7 @@ TEST(JobControlNone, AStopThatCannotStopGoesOn) {
   ASSERT_TRUE(TmuxSession::WaitUntil(
       [&] { return test::Sleeps(pid) > sleeps && test::WaitsForInput(pid); }));
   EXPECT_NE(ProcessState(pid), 'T');
+  WaitForTheProgramsTerminal(session);
   EXPECT_EQ(session.Screen(), screen);
   EXPECT_FALSE(session.CursorState().visible);
   EXPECT_EQ(session.PaneFormat("#{wrap_flag}"), "0");

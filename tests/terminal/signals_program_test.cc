@@ -205,10 +205,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignalsInATerminal, ::testing::ValuesIn(kCases),
                          });
 
 // The one end a break makes: it meets a tone request that waits for the tone
-// before it. Twenty refused keys queue twenty tones of 55 ms each, over a
-// second in all; a break sent once the first has sounded finds the next
-// request waiting, and ends the program with "*Break*" on a line of its own,
-// status 0 and the terminal handed back as after any end.
+// before it. Forty refused keys queue forty tones of 55 ms each, over two
+// seconds in all (room for a loaded machine to be slow to send the break);
+// a break sent once the first has sounded finds the next request waiting,
+// and ends the program with "*Break*" on a line of its own, status 0 and the
+// terminal handed back as after any end.
 TEST(BreakInATerminal, MeetingAWaitingToneEndsTheProgram) {
   for (const Sent sent : {Sent::kInterrupt, Sent::kQuitSignal, Sent::kQuitKey}) {
     SCOPED_TRACE(static_cast<int>(sent));
@@ -220,7 +221,7 @@ TEST(BreakInATerminal, MeetingAWaitingToneEndsTheProgram) {
     session.SendLiteral(" ");
     ASSERT_TRUE(session.WaitForText("Enter tape type"));
     ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
-    const std::string refused = "abcdefghijklmnopqrst";
+    const std::string refused(40, 'a');
     session.SendLiteral(refused);
     ASSERT_TRUE(TmuxSession::WaitUntil([&] { return Bells(session) >= 1; }));
     Deliver(session, pid, sent);

@@ -105,6 +105,8 @@ std::vector<std::vector<Shown>> ParseEscapes(const std::string& text) {
 TEST(TerminalHost, DrawsTheGridWithItsColoursAndScrolls) {
   TmuxSession session(Driver("grid log"));
   ASSERT_TRUE(session.WaitForText("after")) << session.ReadFile("log");
+  // Row 25 comes after "after" in the output: wait for tmux to draw it too.
+  TmuxSession::WaitUntil([&] { return session.Screen() == ExpectedGrid(); });
   EXPECT_EQ(session.Screen(), ExpectedGrid());
   EXPECT_FALSE(session.CursorState().visible);
 
@@ -160,15 +162,7 @@ TEST(TerminalHost, TypedKeysArriveAsKeyResults) {
     std::vector<KeyResult> keys;
     for (char b : step.sent) decoder.Feed(static_cast<unsigned char>(b), keys);
     decoder.Quiet(keys);
-    for (const KeyResult& key : keys) {
-      std::string line = "key";
-      for (unsigned char b : key) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, " %02x", b);
-        line += hex;
-      }
-      expected.push_back(line);
-    }
+    for (const KeyResult& key : keys) expected.push_back("key " + test::Hex(key));
     // The next key only once this one has arrived, so no two run together.
     ASSERT_TRUE(WaitForLogLines(session, expected.size()))
         << ::testing::PrintToString(step.sent) << " "

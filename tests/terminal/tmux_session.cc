@@ -77,6 +77,10 @@ bool OnPath(const std::string& name) {
   return false;
 }
 
+// The pane's title once the command has ended. tmux reads the terminal in
+// order, so once it shows this title it has drawn all the command wrote.
+constexpr std::string_view kEnded = "quillmere-test-ended";
+
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text;
@@ -110,6 +114,7 @@ TmuxSession::TmuxSession(const std::string& command, Options options) : columns_
             << "rc=$?\n"
             << "stty -g > " << d << "/after\n"
             << "grep flags /proc/$$/fdinfo/0 /proc/$$/fdinfo/1 > " << d << "/flags-after\n"
+            << "printf '\\033]2;%s\\033\\\\' " << kEnded << "\n"
             << "echo $rc > " << d << "/rc.tmp && mv " << d << "/rc.tmp " << d << "/rc\n"
             << (options.text_after.empty() ? "" : "echo " + Quote(options.text_after) + "\n")
             << "exec sleep 3600\n";
@@ -263,7 +268,8 @@ bool TmuxSession::WaitForText(std::string_view text, std::chrono::milliseconds t
 }
 
 bool TmuxSession::WaitForExit(std::chrono::milliseconds timeout) const {
-  return WaitUntil([&] { return ExitStatus().has_value(); }, timeout);
+  return WaitUntil(
+      [&] { return ExitStatus().has_value() && PaneFormat("#{pane_title}") == kEnded; }, timeout);
 }
 
 std::string TmuxSession::Quote(std::string_view text) {

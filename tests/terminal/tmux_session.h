@@ -87,6 +87,7 @@ class TmuxSession {
                         std::chrono::milliseconds timeout = std::chrono::seconds(3));
   bool WaitForText(std::string_view text,
                    std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+  // Until the command has ended and the pane shows everything it wrote.
   bool WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
 
   // `text` quoted for the shell.
