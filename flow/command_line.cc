@@ -28,14 +28,16 @@ struct Request {
 };
 
 // A value as the messages show it: enough to recognise, never a flood, and
-// no control byte that a terminal would act on.
+// no control byte that a terminal would act on. Bytes from 0x80 up are shown
+// too: taken one by one they may be C1 controls (0x9b is CSI to an 8-bit
+// terminal), and a value worth answering is plain digits anyway.
 std::string Shown(std::string_view value) {
   if (value.empty()) return "\"\"";
   constexpr std::size_t kMostShown = 45;
   std::string shown;
   for (std::size_t i = 0; i < value.size() && i < kMostShown; ++i) {
     const auto byte = static_cast<unsigned char>(value[i]);
-    if (byte < 0x20 || byte == 0x7f) {
+    if (byte < 0x20 || byte >= 0x7f) {
       constexpr char kHex[] = "0123456789abcdef";
       shown += "\\x";
       shown += kHex[byte >> 4];

@@ -228,6 +228,11 @@ TEST(CommandLine, BadValuesAreRefusedOneByOne) {
   // Control bytes are shown, not sent to the terminal.
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "1\x1b[2J"}),
             Err("1\\x1b[2J: a reading is a whole number of at most 39 digits"));
+  // So are bytes from 0x80 up: 0x9b alone is CSI to an 8-bit terminal.
+  EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP",
+                    "1\x9b"
+                    "2J\xc3\xa9"}),
+            Err("1\\x9b2J\\xc3\\xa9: a reading is a whole number of at most 39 digits"));
   // A long value is named, not repeated whole.
   const std::string long_value(5000, 'x');
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", long_value}),
