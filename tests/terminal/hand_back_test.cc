@@ -87,12 +87,8 @@ TEST_P(HandBack, AtAPromptTheTerminalComesBackAndTheProcessDiesByTheSignal) {
   const Way& way = GetParam();
   TmuxSession session(way.key ? FaultyProgram() : test::Program(),
                       {.text_after = std::string(kShellText)});
-  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
-  const int pid = session.ProgramPid();
+  const int pid = test::ToTapeTypePrompt(session);
   ASSERT_NE(pid, 0);
-  session.SendLiteral(" ");
-  ASSERT_TRUE(session.WaitForText("Enter tape type"));
-  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
   if (way.key) {
     session.SendKeys({way.key});
   } else {

@@ -165,12 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Moments, JobControl,
 // with the terminal its own again and the screen as it was.
 TEST(JobControlNone, AStopThatCannotStopGoesOn) {
   TmuxSession session(test::Program());
-  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
-  const int pid = session.ProgramPid();
+  const int pid = test::ToTapeTypePrompt(session);
   ASSERT_NE(pid, 0);
-  session.SendLiteral(" ");
-  ASSERT_TRUE(session.WaitForText("Enter tape type"));
-  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
   const std::vector<std::string> screen = session.Screen();
   const long sleeps = test::Sleeps(pid);
   kill(pid, SIGTSTP);

@@ -30,6 +30,20 @@ void ToFirstResult(TmuxSession& session) {
   ASSERT_TRUE(session.WaitForText("Counter Value of  2110  is  60  minutes into the tape"));
 }
 
+// A reading of 0 ends the program: status 0, the terminal's mode as it was,
+// a blank screen and the cursor shown below the row where it stood.
+void EndsWithZero(TmuxSession& session) {
+  session.SendLiteral("0");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
+  for (const std::string& row : session.Screen()) {
+    EXPECT_EQ(row.find_first_not_of(' '), std::string::npos) << row;
+  }
+  EXPECT_EQ(session.CursorState(), (TmuxSession::Cursor{.column = 1, .row = 2, .visible = true}));
+}
+
 TEST(ProgramInATerminal, FromTheTitleToTheExit) {
   TmuxSession session(Program());
   ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
@@ -46,15 +60,7 @@ TEST(ProgramInATerminal, FromTheTitleToTheExit) {
   EXPECT_EQ(session.Row(22).substr(0, 78),
             "               Counter Value of  2110  is  60  minutes into the tape          ");
 
-  session.SendLiteral("0");
-  session.SendKeys({"C-m"});
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitStatus(), 0);
-  EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
-  for (const std::string& row : session.Screen()) {
-    EXPECT_EQ(row.find_first_not_of(' '), std::string::npos) << row;
-  }
-  EXPECT_EQ(session.CursorState(), (TmuxSession::Cursor{.column = 1, .row = 2, .visible = true}));
+  EndsWithZero(session);
 }
 
 TEST(ProgramInATerminal, TwentyFourRowsShowTheWholeProgram) {
@@ -116,15 +122,7 @@ TEST(ProgramInATerminal, FortyColumnsFromTheTitleToTheExit) {
   EXPECT_EQ(session.Row(21), row40("               Counter Value of  2110 "));
   EXPECT_EQ(session.Row(22), row40(" is  60  minutes into the tape"));
 
-  session.SendLiteral("0");
-  session.SendKeys({"C-m"});
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitStatus(), 0);
-  EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
-  for (const std::string& row : session.Screen()) {
-    EXPECT_EQ(row.find_first_not_of(' '), std::string::npos) << row;
-  }
-  EXPECT_EQ(session.CursorState(), (TmuxSession::Cursor{.column = 1, .row = 2, .visible = true}));
+  EndsWithZero(session);
 }
 
 TEST(ProgramInATerminal, RefusedKeysAndCorrectionsAtAPrompt) {

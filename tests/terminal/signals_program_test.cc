@@ -215,12 +215,8 @@ TEST(BreakInATerminal, MeetingAWaitingToneEndsTheProgram) {
     SCOPED_TRACE(static_cast<int>(sent));
     TmuxSession session(Program());
     session.LogOutput();
-    ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
-    const int pid = session.ProgramPid();
+    const int pid = test::ToTapeTypePrompt(session);
     ASSERT_NE(pid, 0);
-    session.SendLiteral(" ");
-    ASSERT_TRUE(session.WaitForText("Enter tape type"));
-    ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
     const std::string refused(40, 'a');
     session.SendLiteral(refused);
     ASSERT_TRUE(TmuxSession::WaitUntil([&] { return Bells(session) >= 1; }));

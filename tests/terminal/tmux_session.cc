@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/terminal/process_watch.h"
 
 extern char** environ;
 
@@ -291,5 +294,27 @@ std::string TmuxSession::ReadFile(const std::string& name) const {
 }
 
 std::string Program() { return TmuxSession::Quote(QUILLMERE_PROGRAM); }
+
+int ToTapeTypePrompt(TmuxSession& session) {
+  if (!session.WaitForText("VHS Quillmere")) {
+    ADD_FAILURE() << "no title screen";
+    return 0;
+  }
+  const int pid = session.ProgramPid();
+  if (pid == 0) {
+    ADD_FAILURE() << "no program process";
+    return 0;
+  }
+  session.SendLiteral(" ");
+  if (!session.WaitForText("Enter tape type")) {
+    ADD_FAILURE() << "no tape type prompt";
+    return 0;
+  }
+  if (!TmuxSession::WaitUntil([&] { return WaitsForInput(pid); })) {
+    ADD_FAILURE() << "the program never waited for input";
+    return 0;
+  }
+  return pid;
+}
 
 }  // namespace quillmere::test

@@ -103,4 +103,9 @@ class TmuxSession {
 // The real program, as a command for a session.
 std::string Program();
 
+// Passes the program's title screen and waits until it sleeps at the tape
+// type prompt with every byte dealt with. Its pid; 0, with a failure added
+// that names the step, if it never got there.
+int ToTapeTypePrompt(TmuxSession& session);
+
 }  // namespace quillmere::test
