@@ -151,7 +151,7 @@ TEST(HandBackStuck, ASecondEndingSignalEndsAStuckProgramAtOnce) {
     }
   } kill_at_the_end{pid};
   session.SendKeys({"F10"});
-  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::Computes(pid); }));
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::Name(pid) == "computing"; }));
   kill(pid, SIGTERM);
   EXPECT_FALSE(session.WaitForExit(300ms));  // noted, for a next step that never comes
   kill(pid, SIGTERM);

@@ -32,6 +32,8 @@ bool WaitsForInput(int pid) {
 
 bool Computes(int pid) { return ProcLine(pid, "syscall") == "running"; }
 
+std::string Name(int pid) { return ProcLine(pid, "comm"); }
+
 long Sleeps(int pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {

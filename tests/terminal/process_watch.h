@@ -1,6 +1,8 @@
 // Process watchers: what a process of a terminal test is doing, read from /proc.
 #pragma once
 
+#include <string>
+
 namespace quillmere::test {
 
 // Whether `pid` is asleep in a wait without a time limit (ppoll with no
@@ -9,6 +11,8 @@ namespace quillmere::test {
 bool WaitsForInput(int pid);
 // Whether `pid` is running rather than inside a system call.
 bool Computes(int pid);
+// The name `pid` runs under (its command, or what it set with prctl); "" once gone.
+std::string Name(int pid);
 // How many times `pid` has gone to sleep: it grows once a wait has been
 // woken (by a byte or a signal) and the process sleeps again. -1 once gone.
 long Sleeps(int pid);

@@ -2,6 +2,8 @@
 // terminal tests: F10 makes it compute for ever, F11 write through a null
 // pointer, F12 throw std::bad_alloc out of the program, so that nothing
 // catches it. Never shipped.
+#include <sys/prctl.h>
+
 #include <cstdint>
 #include <new>
 
@@ -38,7 +40,11 @@ class FaultyHost : public Host {
   void WaitUntil(std::chrono::nanoseconds deadline) override { host_.WaitUntil(deadline); }
 
  private:
+  // Renamed first, so that a test knows the loop has begun: "running" alone
+  // is also true while the key is still being read, when an ending signal
+  // would be acted on at the next step.
   static void ComputeForEver() {
+    prctl(PR_SET_NAME, "computing");
     static volatile bool forever = true;
     while (forever) {
     }
