@@ -124,8 +124,9 @@ TEST_P(SignalsInATerminal, EndAtOnceOrActAsTheBreakKey) {
       case Moment::kPrompt: EXPECT_EQ(session.Row(3).substr(37, 6), ": T-6 "); break;
       case Moment::kReading:
         // Before the conversion, during it or after it, the conversion
-        // screen stays as far as it got.
-        EXPECT_TRUE(Shows(session, "Enter counter "));
+        // screen stays as far as it got. Between the result and the next
+        // prompt the prompt's row is blank, so one of the two shows.
+        EXPECT_TRUE(Shows(session, "Enter counter ") || Shows(session, kLongResult));
         EXPECT_TRUE(Shows(session, "Enter a Counter Value of zero to end"));
         break;
     }
