@@ -77,14 +77,9 @@ TEST_P(JobControl, StopHandsBackAndGoingOnRedrawsEverything) {
           TmuxSession::WaitUntil([&] { return session.Output().find('\a') != std::string::npos; }));
       break;
     case Moment::kConversion:
-      session.SendLiteral("0");
-      session.SendKeys({"C-m"});
-      ASSERT_TRUE(session.WaitForText("Enter Tape Speed"));
-      session.SendLiteral("2");
-      session.SendKeys({"C-m"});
-      ASSERT_TRUE(session.WaitForText("Default 1st Hour Counter is  2110 "));
-      session.SendKeys({"C-m"});
-      ASSERT_TRUE(session.WaitForText("Enter counter "));
+      ASSERT_TRUE(test::Answer(session, "0", "Enter Tape Speed"));
+      ASSERT_TRUE(test::Answer(session, "2", "Default 1st Hour Counter is  2110 "));
+      ASSERT_TRUE(test::Answer(session, "", "Enter counter "));
       ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
       session.SendLiteral("300000000");
       session.SendKeys({"C-m"});
@@ -133,13 +128,9 @@ TEST_P(JobControl, StopHandsBackAndGoingOnRedrawsEverything) {
   EXPECT_EQ(session.PaneFormat("#{scroll_region_upper}-#{scroll_region_lower}"), "0-23");
   // And it goes on: the answer is finished, or a reading converted.
   if (moment == Moment::kConversion) {
-    session.SendLiteral("2110");
-    session.SendKeys({"C-m"});
-    ASSERT_TRUE(session.WaitForText("Counter Value of  2110  is  60  minutes"));
+    ASSERT_TRUE(test::Answer(session, "2110", "Counter Value of  2110  is  60  minutes"));
   } else {
-    session.SendLiteral("0");
-    session.SendKeys({"C-m"});
-    ASSERT_TRUE(session.WaitForText("Enter Tape Speed"));
+    ASSERT_TRUE(test::Answer(session, "0", "Enter Tape Speed"));
   }
   kill(pid, SIGTERM);
   ASSERT_TRUE(session.WaitForExit());
@@ -177,9 +168,7 @@ TEST(JobControlNone, AStopThatCannotStopGoesOn) {
   EXPECT_EQ(session.Screen(), screen);
   EXPECT_FALSE(session.CursorState().visible);
   EXPECT_EQ(session.PaneFormat("#{wrap_flag}"), "0");
-  session.SendLiteral("60");
-  session.SendKeys({"C-m"});
-  ASSERT_TRUE(session.WaitForText("Enter Tape Speed"));
+  ASSERT_TRUE(test::Answer(session, "60", "Enter Tape Speed"));
 }
 
 // Started in the background, it stops before it touches the terminal, and

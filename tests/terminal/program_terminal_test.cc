@@ -17,17 +17,12 @@ void ToFirstResult(TmuxSession& session) {
   ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
   session.SendLiteral(" ");
   ASSERT_TRUE(session.WaitForText("Enter tape type"));
-  session.SendLiteral("60");
-  session.SendKeys({"C-m"});
-  ASSERT_TRUE(session.WaitForText("Enter Tape Speed"));
-  session.SendLiteral("2");
-  session.SendKeys({"C-m"});
-  ASSERT_TRUE(session.WaitForText("Default 1st Hour Counter is  2110 , Enter New Value or C/R"));
-  session.SendKeys({"C-m"});
-  ASSERT_TRUE(session.WaitForText("Enter a Counter Value of zero to end"));
-  session.SendLiteral("2110");
-  session.SendKeys({"C-m"});
-  ASSERT_TRUE(session.WaitForText("Counter Value of  2110  is  60  minutes into the tape"));
+  ASSERT_TRUE(test::Answer(session, "60", "Enter Tape Speed"));
+  ASSERT_TRUE(
+      test::Answer(session, "2", "Default 1st Hour Counter is  2110 , Enter New Value or C/R"));
+  ASSERT_TRUE(test::Answer(session, "", "Enter a Counter Value of zero to end"));
+  ASSERT_TRUE(
+      test::Answer(session, "2110", "Counter Value of  2110  is  60  minutes into the tape"));
 }
 
 // A reading of 0 ends the program: status 0, the terminal's mode as it was,
@@ -100,22 +95,15 @@ TEST(ProgramInATerminal, FortyColumnsFromTheTitleToTheExit) {
 
   session.SendLiteral(" ");
   ASSERT_TRUE(session.WaitForText("Enter tape type (T-60, T-120, T-180) : T"));
-  session.SendLiteral("60");
-  session.SendKeys({"C-m"});
-  ASSERT_TRUE(session.WaitForText("Enter Tape Speed - 2 for SP, 4 for EP or"));
+  ASSERT_TRUE(test::Answer(session, "60", "Enter Tape Speed - 2 for SP, 4 for EP or"));
   EXPECT_EQ(session.Row(4), row40("-60"));
-  session.SendLiteral("2");
-  session.SendKeys({"C-m"});
-  ASSERT_TRUE(session.WaitForText(", Enter New Value or C/R"));
+  ASSERT_TRUE(test::Answer(session, "2", ", Enter New Value or C/R"));
   EXPECT_EQ(session.Row(6), row40(" LP, or 6 for SLP : 2"));
   EXPECT_EQ(session.Row(7), row40("Default 1st Hour Counter is  2110 "));
   EXPECT_EQ(session.Row(8), row40(", Enter New Value or C/R "));
 
-  session.SendKeys({"C-m"});
-  ASSERT_TRUE(session.WaitForText("zero to end"));
-  session.SendLiteral("2110");
-  session.SendKeys({"C-m"});
-  ASSERT_TRUE(session.WaitForText(" is  60  minutes into the tape"));
+  ASSERT_TRUE(test::Answer(session, "", "zero to end"));
+  ASSERT_TRUE(test::Answer(session, "2110", " is  60  minutes into the tape"));
   EXPECT_EQ(session.Row(6), "    Tape Type is T-60   Tape Speed is SP");
   EXPECT_EQ(session.Row(12), row40("               Enter counter "));
   EXPECT_EQ(session.Row(13), row40(std::string(25, ' ') + "ter 2110"));
@@ -141,9 +129,7 @@ TEST(ProgramInATerminal, RefusedKeysAndCorrectionsAtAPrompt) {
   ASSERT_TRUE(session.WaitForText("Enter Tape Speed"));
   EXPECT_EQ(session.Row(3).substr(41, 4), "120 ");
   session.SendKeys({"C-\\"});  // the break key, refused at a prompt like any key
-  session.SendLiteral("4");
-  session.SendKeys({"C-m"});
-  ASSERT_TRUE(session.WaitForText("Default 1st Hour Counter is  2100 "));
+  ASSERT_TRUE(test::Answer(session, "4", "Default 1st Hour Counter is  2100 "));
   EXPECT_FALSE(session.ExitStatus().has_value());
 }
 

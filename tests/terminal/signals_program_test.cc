@@ -57,13 +57,6 @@ long Bells(const TmuxSession& session) {
   return std::count(output.begin(), output.end(), '\a');
 }
 
-// Types `digits` and Enter, then waits for `next` on the screen.
-void Answer(const TmuxSession& session, std::string_view digits, std::string_view next) {
-  if (!digits.empty()) session.SendLiteral(digits);
-  session.SendKeys({"C-m"});
-  ASSERT_TRUE(session.WaitForText(next)) << "waiting for " << next;
-}
-
 // A reading whose conversion runs the block loop to its end: 300,000,000 is
 // beyond 2^28, so the loop runs until its sums stop changing, some 36 million
 // passes. They take well under a millisecond, too short for a signal sent
@@ -94,9 +87,9 @@ TEST_P(SignalsInATerminal, EndAtOnceOrActAsTheBreakKey) {
   if (c.moment == Moment::kReading) {
     session.SendLiteral(" ");
     ASSERT_TRUE(session.WaitForText("Enter tape type"));
-    ASSERT_NO_FATAL_FAILURE(Answer(session, "60", "Enter Tape Speed"));
-    ASSERT_NO_FATAL_FAILURE(Answer(session, "2", "Default 1st Hour Counter is  2110 "));
-    ASSERT_NO_FATAL_FAILURE(Answer(session, "", "Enter counter "));
+    ASSERT_TRUE(test::Answer(session, "60", "Enter Tape Speed"));
+    ASSERT_TRUE(test::Answer(session, "2", "Default 1st Hour Counter is  2110 "));
+    ASSERT_TRUE(test::Answer(session, "", "Enter counter "));
     ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
     session.SendLiteral(kLongReading);
     session.SendKeys({"C-m"});
@@ -140,7 +133,7 @@ TEST_P(SignalsInATerminal, EndAtOnceOrActAsTheBreakKey) {
       ASSERT_TRUE(session.WaitForText("Enter tape type"));
       ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
       EXPECT_EQ(Bells(session), 0);
-      ASSERT_NO_FATAL_FAILURE(Answer(session, "60", "Enter Tape Speed"));
+      ASSERT_TRUE(test::Answer(session, "60", "Enter Tape Speed"));
       break;
     case Moment::kPrompt:
       // Refused with the tone; the digit typed before it stays, and the answer goes on.
@@ -148,7 +141,7 @@ TEST_P(SignalsInATerminal, EndAtOnceOrActAsTheBreakKey) {
       ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
       EXPECT_EQ(Bells(session), 1);
       EXPECT_EQ(session.Row(3).substr(37, 6), ": T-6 ");
-      ASSERT_NO_FATAL_FAILURE(Answer(session, "0", "Enter Tape Speed"));
+      ASSERT_TRUE(test::Answer(session, "0", "Enter Tape Speed"));
       EXPECT_EQ(session.Row(3).substr(37, 7), ": T-60 ");
       break;
     case Moment::kReading:
@@ -165,9 +158,9 @@ TEST_P(SignalsInATerminal, EndAtOnceOrActAsTheBreakKey) {
 
   // Then a normal session to the end.
   if (c.moment != Moment::kReading) {
-    ASSERT_NO_FATAL_FAILURE(Answer(session, "2", "Default 1st Hour Counter is  2110 "));
-    ASSERT_NO_FATAL_FAILURE(Answer(session, "", "Enter counter "));
-    ASSERT_NO_FATAL_FAILURE(Answer(session, "2110", "Counter Value of  2110  is  60  minutes"));
+    ASSERT_TRUE(test::Answer(session, "2", "Default 1st Hour Counter is  2110 "));
+    ASSERT_TRUE(test::Answer(session, "", "Enter counter "));
+    ASSERT_TRUE(test::Answer(session, "2110", "Counter Value of  2110  is  60  minutes"));
   }
   session.SendLiteral("0");
   session.SendKeys({"C-m"});

@@ -317,4 +317,10 @@ int ToTapeTypePrompt(TmuxSession& session) {
   return pid;
 }
 
+bool Answer(const TmuxSession& session, std::string_view typed, std::string_view next) {
+  if (!typed.empty()) session.SendLiteral(typed);
+  session.SendKeys({"C-m"});
+  return session.WaitForText(next);
+}
+
 }  // namespace quillmere::test

@@ -108,4 +108,7 @@ std::string Program();
 // that names the step, if it never got there.
 int ToTapeTypePrompt(TmuxSession& session);
 
+// Types `typed` (nothing, for Enter alone) and Enter; whether `next` then shows.
+bool Answer(const TmuxSession& session, std::string_view typed, std::string_view next);
+
 }  // namespace quillmere::test
