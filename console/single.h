@@ -1,6 +1,7 @@
 // Single: the program's one numeric type, binary32 with a top binade that overflows.
 #pragma once
 
+#include <cfloat>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -8,9 +9,14 @@
 #include "console/bit_cast.h"
 #include "console/failure.h"
 
-#if defined(__FAST_MATH__) || defined(__FP_FAST_FMAF)
-#error "the arithmetic must round every operation as written: no fast-math, no fused multiply-add"
+#if defined(__FAST_MATH__)
+#error "the arithmetic must round every operation as written: no fast-math"
 #endif
+// Each float operation must round to binary32 at once: x87 arithmetic
+// (-m32 -mfpmath=387) keeps wider intermediates and would change the minutes.
+// A processor's fused multiply-add is harmless: -ffp-contract=off keeps the
+// compiler from fusing.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not keep excess precision");
 
 namespace quillmere {
 
