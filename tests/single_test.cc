@@ -131,5 +131,12 @@ TEST(Single, CountedLoopVariable) {
   EXPECT_GT(passes, 0);
 }
 
+// The sanitizer build keeps the asserts, so that a caller breaking a
+// precondition stops there; the release build leaves them out.
+TEST(SingleDeathTest, AssertsRunInTheSanitizerBuild) {
+  if (!QUILLMERE_ASSERTS_LIVE) GTEST_SKIP() << "this build leaves the asserts out";
+  EXPECT_DEATH(FromWholeNumber(kWholeMax + 1), "kWholeMax");
+}
+
 }  // namespace
 }  // namespace quillmere
