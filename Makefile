@@ -56,8 +56,9 @@ test:
 	done; \
 	echo "time per stage:$$times"
 
-# The browser test opens the page that `make web` builds.
-test-release: web
+# The browser test opens the page that `make web` builds, its warnings errors as here.
+test-release:
+	@$(MAKE) --no-print-directory web WEB_OPTIONS=-DQUILLMERE_WERROR=ON
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON \
 	  -DQUILLMERE_PAGE=$(abspath $(WEBBUILD))/quillmere.html)
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -93,7 +94,7 @@ web:
 	  { echo "make web needs Emscripten (tools/install-deps installs it)" >&2; exit 1; }
 	@mkdir -p $(WEBBUILD)
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S host/web -B $(WEBBUILD) \
-	  -DCMAKE_BUILD_TYPE=Release >$(WEBBUILD)/configure.log 2>&1 || { cat $(WEBBUILD)/configure.log; exit 1; }
+	  -DCMAKE_BUILD_TYPE=Release $(WEB_OPTIONS) >$(WEBBUILD)/configure.log 2>&1 || { cat $(WEBBUILD)/configure.log; exit 1; }
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEBBUILD) -j $(JOBS)
 
 # Google Benchmark and the real program through a pseudo-terminal; a short

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/key_decoder.h"
+#include "host/keys/key_decoder.h"
 
 namespace quillmere {
 namespace {

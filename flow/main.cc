@@ -5,18 +5,21 @@
 #include <cstdio>
 #include <iostream>
 #include <string_view>
+#include <variant>
 #include <vector>
 
-#include "flow/command_line.h"
-#include "flow/options.h"
+#include "cli/arguments.h"
+#include "cli/questions.h"
+#include "cli/responses.h"
 #include "flow/program.h"
 #include "host/terminal/terminal_host.h"
 
 namespace {
 
+using namespace quillmere;
+
 // Help, the version or a refusal: written without opening the terminal.
-int Answer(const quillmere::Action& action) {
-  const quillmere::Response response = quillmere::RespondTo(action);
+int Write(const Response& response) {
   std::fputs(response.out.c_str(), stdout);
   std::fputs(response.err.c_str(), stderr);
   if (std::fflush(stdout) != 0) {
@@ -26,19 +29,7 @@ int Answer(const quillmere::Action& action) {
   return response.exit_status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  using namespace quillmere;
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const Action action = ParseOptions(arguments);
-  if (action.kind == Action::kAnswers) {
-    // Readings may come on standard input, unless a person would have to type them there.
-    std::istream* readings = isatty(STDIN_FILENO) ? nullptr : &std::cin;
-    return RunCommandLine(arguments, readings, std::cout, std::cerr);
-  }
-  if (action.kind != Action::kFullScreen) return Answer(action);
-
+int RunFullScreen() {
   std::unique_ptr<TerminalHost> host = TerminalHost::Open();
   if (!host) return 1;  // not on a terminal: Open has said so on standard error
   RunProgram(*host);
@@ -46,4 +37,21 @@ int main(int argc, char** argv) {
   // the process then ends by it too, so the parent sees how.
   host->Close();
   return 0;
+}
+
+struct Run {
+  int operator()(const FullScreen&) const { return RunFullScreen(); }
+  int operator()(const Question& question) const {
+    // Readings may come on standard input, unless a person would have to type them there.
+    std::istream* readings = isatty(STDIN_FILENO) ? nullptr : &std::cin;
+    return AnswerQuestion(question, readings, std::cout, std::cerr);
+  }
+  int operator()(const auto& other) const { return Write(Respond(other)); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  return std::visit(Run{}, ReadArguments(arguments));
 }

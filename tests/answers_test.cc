@@ -1,4 +1,4 @@
-#include "flow/answers.h"
+#include "cli/answers.h"
 
 #include <gtest/gtest.h>
 

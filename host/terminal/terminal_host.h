@@ -8,9 +8,9 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/keys/key_decoder.h"
 #include "host/terminal/console_tone.h"
 #include "host/terminal/escape_writer.h"
-#include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_caps.h"
 
 struct termios;  // <termios.h> stays inside the back end

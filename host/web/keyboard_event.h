@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/terminal/key_decoder.h"
+#include "host/keys/key_decoder.h"
 
 namespace quillmere {
 

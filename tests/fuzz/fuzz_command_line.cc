@@ -6,9 +6,12 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
-#include "flow/command_line.h"
+#include "cli/arguments.h"
+#include "cli/questions.h"
+#include "cli/responses.h"
 
 using namespace quillmere;
 
@@ -43,12 +46,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (args.size() > 10) return -1;
 
-  std::istringstream in(standard_input);
-  std::ostringstream out, err;
-  const int status = RunCommandLine(args, nul == std::string_view::npos ? nullptr : &in, out, err);
+  const Invocation invocation = ReadArguments(args);
+  if (std::holds_alternative<FullScreen>(invocation)) std::abort();  // there are arguments
+  std::string out_text, err_text;
+  int status = 0;
+  if (const auto* question = std::get_if<Question>(&invocation)) {
+    std::istringstream in(standard_input);
+    std::ostringstream out, err;
+    status = AnswerQuestion(*question, nul == std::string_view::npos ? nullptr : &in, out, err);
+    out_text = out.str();
+    err_text = err.str();
+  } else {
+    const auto* refusal = std::get_if<Refusal>(&invocation);
+    const Response response = refusal                                    ? Respond(*refusal)
+                              : std::holds_alternative<Help>(invocation) ? Respond(Help{})
+                                                                         : Respond(Version{});
+    out_text = response.out;
+    err_text = response.err;
+    status = response.exit_status;
+  }
   if (status < 0 || status > 2) std::abort();
-  if (!WholeLines(out.str()) || !WholeLines(err.str())) std::abort();
-  if (!EveryLineStartsWith(err.str(), "quillmere: ")) std::abort();
-  if ((status == 2) != !err.str().empty()) std::abort();
+  if (!WholeLines(out_text) || !WholeLines(err_text)) std::abort();
+  if (!EveryLineStartsWith(err_text, "quillmere: ")) std::abort();
+  if ((status == 2) != !err_text.empty()) std::abort();
   return 0;
 }

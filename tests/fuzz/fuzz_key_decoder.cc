@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/terminal/key_decoder.h"
+#include "host/keys/key_decoder.h"
 
 using namespace quillmere;
 

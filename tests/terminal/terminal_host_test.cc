@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/key_decoder.h"
+#include "host/keys/key_decoder.h"
 #include "tests/helpers.h"
 #include "tests/terminal/tmux_session.h"
 

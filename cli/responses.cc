@@ -1,6 +1,6 @@
-#include "flow/options.h"
+#include "cli/responses.h"
 
-#include "flow/command_line.h"
+#include <string_view>
 
 namespace quillmere {
 
@@ -38,26 +38,14 @@ constexpr std::string_view kUsage =
 
 }  // namespace
 
-Action ParseOptions(std::span<const std::string_view> arguments) {
-  if (arguments.empty()) return Action{Action::kFullScreen, ""};
-  const std::string_view first = arguments.front();
-  if (first == "-h" || first == "--help") return Action{Action::kHelp, ""};
-  if (first == "--version") return Action{Action::kVersion, ""};
-  if (AsksForAnswers(arguments)) return Action{Action::kAnswers, ""};
-  return Action{Action::kRefuse, std::string(first)};
+Response Respond(const Help&) { return Response{std::string(kUsage), "", 0}; }
+
+Response Respond(const Version&) {
+  return Response{"quillmere " + std::string(QUILLMERE_VERSION) + "\n", "", 0};
 }
 
-Response RespondTo(const Action& action) {
-  switch (action.kind) {
-    case Action::kFullScreen:
-    case Action::kAnswers: break;  // the program itself, or RunCommandLine
-    case Action::kHelp: return Response{std::string(kUsage), "", 0};
-    case Action::kVersion:
-      return Response{"quillmere " + std::string(QUILLMERE_VERSION) + "\n", "", 0};
-    case Action::kRefuse:
-      return Response{"", "quillmere: " + UnknownArgument(action.argument) + "\n", kUsageError};
-  }
-  return Response{"", "", 0};
+Response Respond(const Refusal& refusal) {
+  return Response{"", "quillmere: " + refusal.message + "\n", kUsageError};
 }
 
 }  // namespace quillmere

@@ -1,5 +1,5 @@
 // KeyDecoder: a small state machine over the bytes a terminal sends.
-#include "host/terminal/key_decoder.h"
+#include "host/keys/key_decoder.h"
 
 #include <algorithm>
 #include <array>

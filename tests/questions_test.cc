@@ -1,4 +1,4 @@
-#include "flow/command_line.h"
+#include "cli/questions.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,10 +13,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "cli/answers.h"
+#include "cli/arguments.h"
+#include "cli/responses.h"
 #include "console/number_text.h"
-#include "flow/answers.h"
 #include "flow/program.h"
 #include "host/headless/headless_host.h"
 #include "model/counter_model.h"
@@ -35,11 +38,19 @@ void PrintTo(const Result& r, std::ostream* os) {
       << testing::PrintToString(r.err);
 }
 
-// `input` is standard input; none stands for a terminal there.
+// `input` is standard input; none stands for a terminal there. Arguments
+// that ask no question are refused as the program refuses them.
 Result Answer(const std::vector<std::string_view>& args, std::optional<std::string> input = {}) {
+  const Invocation invocation = ReadArguments(args);
+  if (const auto* refusal = std::get_if<Refusal>(&invocation)) {
+    const Response response = Respond(*refusal);
+    return {response.out, response.err, response.exit_status};
+  }
+  const auto* question = std::get_if<Question>(&invocation);
+  if (question == nullptr) return {"", "not a question", -1};
   std::istringstream in(input.value_or(""));
   std::ostringstream out, err;
-  const int status = RunCommandLine(args, input ? &in : nullptr, out, err);
+  const int status = AnswerQuestion(*question, input ? &in : nullptr, out, err);
   return {out.str(), err.str(), status};
 }
 
@@ -56,28 +67,6 @@ void ExpectAll(const std::vector<Case>& cases) {
     std::string line;
     for (std::string_view arg : c.args) line += std::string(arg) + " ";
     EXPECT_EQ(Answer(c.args), c.result) << line;
-  }
-}
-
-TEST(CommandLine, AsksForAnswersWhenItsOptionsAreUsed) {
-  struct Case {
-    std::vector<std::string_view> args;
-    bool asks;
-  };
-  const Case cases[] = {
-      {{}, false},
-      {{"2110"}, false},  // a bare reading is no question: refused as an argument
-      {{"-t", "T-60", "2110"}, true},
-      {{"--tape=60"}, true},
-      {{"-sSP"}, true},
-      {{"--at", "5"}, true},
-      {{"2110", "--chart"}, true},
-      {{"--bogus", "-t", "60"}, false},  // refused at the first argument
-      {{"--", "-t", "60"}, false},       // values only
-      {{"-x"}, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(AsksForAnswers(c.args), c.asks) << testing::PrintToString(c.args);
   }
 }
 
@@ -261,7 +250,9 @@ TEST(CommandLine, AnswersThatCannotBeWrittenAreAFailure) {
   std::ostringstream out, err;
   out.setstate(std::ios::badbit);  // as a full disk leaves it
   const std::vector<std::string_view> args = {"-t", "T-60", "-s", "SP", "2110"};
-  EXPECT_EQ(RunCommandLine(args, nullptr, out, err), 1);
+  const Invocation invocation = ReadArguments(args);
+  ASSERT_TRUE(std::holds_alternative<Question>(invocation));
+  EXPECT_EQ(AnswerQuestion(std::get<Question>(invocation), nullptr, out, err), 1);
   EXPECT_EQ(err.str(), "quillmere: standard output: the answers could not be written\n");
 }
 

@@ -1,4 +1,4 @@
-#include "flow/options.h"
+#include "cli/responses.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,48 +17,8 @@ extern char** environ;
 namespace quillmere {
 namespace {
 
-Action Parse(std::vector<std::string_view> arguments) { return ParseOptions(arguments); }
-
-TEST(ParseOptions, TheFirstArgumentDecides) {
-  struct Case {
-    std::vector<std::string_view> arguments;
-    Action expected;
-  };
-  const Case cases[] = {
-      {{}, {Action::kFullScreen, ""}},
-      {{"--help"}, {Action::kHelp, ""}},
-      {{"-h"}, {Action::kHelp, ""}},
-      {{"--version"}, {Action::kVersion, ""}},
-      // What follows a decided action is not looked at.
-      {{"--help", "--bogus"}, {Action::kHelp, ""}},
-      {{"--version", "-h"}, {Action::kVersion, ""}},
-      // Nothing is guessed: no abbreviations, no other spellings, no bundling.
-      {{"--bogus", "--help"}, {Action::kRefuse, "--bogus"}},
-      {{"2110"}, {Action::kRefuse, "2110"}},
-      {{"--vers"}, {Action::kRefuse, "--vers"}},
-      {{"--HELP"}, {Action::kRefuse, "--HELP"}},
-      {{"--help=yes"}, {Action::kRefuse, "--help=yes"}},
-      {{"-hv"}, {Action::kRefuse, "-hv"}},
-      {{"-v"}, {Action::kRefuse, "-v"}},
-      {{"-"}, {Action::kRefuse, "-"}},
-      {{"--"}, {Action::kRefuse, "--"}},
-      {{""}, {Action::kRefuse, ""}},
-      // Any of the answers' options asks for answers, wherever it stands.
-      {{"-t", "T-60", "-s", "SP", "2110"}, {Action::kAnswers, ""}},
-      {{"2110", "--tape=60"}, {Action::kAnswers, ""}},
-      {{"--chart"}, {Action::kAnswers, ""}},
-      {{"-t", "60", "--bogus"}, {Action::kAnswers, ""}},  // refused there, by name
-      {{"--help", "-t", "60"}, {Action::kHelp, ""}},
-      {{"--bogus", "-t", "60"}, {Action::kRefuse, "--bogus"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    EXPECT_EQ(Parse(c.arguments), c.expected);
-  }
-}
-
-TEST(RespondTo, HelpNamesEveryOptionWithinEightyColumns) {
-  const Response help = RespondTo(Action{Action::kHelp, ""});
+TEST(Respond, HelpNamesEveryOptionWithinEightyColumns) {
+  const Response help = Respond(Help{});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with("Usage: quillmere [--help | --version]\n")) << help.out;
@@ -134,7 +94,7 @@ Outcome RunWithoutTerminal(const std::vector<std::string>& arguments) {
 }
 
 TEST(ProgramOptions, AnswerWithoutATerminal) {
-  const std::string help = RespondTo(Action{Action::kHelp, ""}).out;
+  const std::string help = Respond(Help{}).out;
   struct Case {
     std::vector<std::string> arguments;
     std::string out;
