@@ -36,12 +36,6 @@ bool GetMode(System& system, int fd, termios* mode) {
   return Retried([&] { return system.GetMode(fd, mode); }) == 0;
 }
 
-KeyResult Take(std::deque<KeyResult>& keys) {
-  KeyResult key = std::move(keys.front());
-  keys.pop_front();
-  return key;
-}
-
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Open() {
@@ -161,17 +155,14 @@ std::optional<KeyResult> TerminalHost::TakeKey() {
   ServiceSignals();
   ReadInput();
   ThrowIfEnded();
-  if (keys_.empty()) return std::nullopt;
-  return Take(keys_);
+  return keys_.TakeKey();
 }
 
 bool TerminalHost::TakeBreak() {
   ServiceSignals();
   ReadInput();
   ThrowIfEnded();
-  const bool pending = break_;
-  break_ = false;
-  return pending;
+  return keys_.TakeBreak();
 }
 
 void TerminalHost::StartTone(ToneSound tone) {
@@ -195,7 +186,7 @@ void TerminalHost::WaitUntil(std::chrono::nanoseconds deadline) {
     ServiceSignals();
     ReadInput();
     ThrowIfEnded();
-    if (break_ || (deadline == kNever && !keys_.empty())) return;
+    if (keys_.BreakPressed() || (deadline == kNever && keys_.HasKey())) return;
     const std::chrono::nanoseconds now = Now();
     if (deadline <= now) return;
     // The decoder's quiet time wakes the wait only while it holds something.
@@ -263,7 +254,7 @@ void TerminalHost::ReadInput() {
   }
   std::vector<KeyResult> keys;
   decoder_.Advance(Now(), keys);
-  for (KeyResult& key : keys) keys_.push_back(std::move(key));
+  for (KeyResult& key : keys) keys_.Add(std::move(key));
 }
 
 void TerminalHost::Accept(const unsigned char* bytes, std::size_t count) {
@@ -277,11 +268,11 @@ void TerminalHost::Accept(const unsigned char* bytes, std::size_t count) {
     }
     decoder_.Feed(bytes[i], arrived, keys);
   }
-  for (KeyResult& key : keys) keys_.push_back(std::move(key));
+  for (KeyResult& key : keys) keys_.Add(std::move(key));
 }
 
 void TerminalHost::NoticeBreak() {
-  break_ = true;
+  keys_.PressBreak();
   StopTone();
 }
 
