@@ -83,7 +83,7 @@ void TerminalHost::Restore() noexcept {
   if (console_tone_.Available()) console_tone_.Stop();
   writer_.Finish(cursor_mark_);
   // Ending by a signal, the terminal gets what it takes at once and no more.
-  WriteAll(writer_.Pending(), ended_by_ == 0 && !signals::EndPending());
+  WriteAll(writer_.Draw(), ended_by_ == 0 && !signals::EndPending());
   writer_.ClearPending();
   // An ending signal that cut the last write short ends the process by it.
   if (ended_by_ == 0) ended_by_ = signals::TakeEnd();
@@ -139,10 +139,7 @@ void TerminalHost::PlaceCursorMark(ScreenPosition at) {
 
 void TerminalHost::PrepareHandBack() {
   // What Restore would write now, ready for a handler that cannot build it.
-  EscapeWriter finish = writer_;
-  finish.ClearPending();
-  finish.Finish(cursor_mark_);
-  signals::PrepareHandBack(finish.Pending());
+  signals::PrepareHandBack(writer_.HandBack(cursor_mark_));
 }
 
 void TerminalHost::Flush() {
@@ -277,8 +274,8 @@ void TerminalHost::NoticeBreak() {
 }
 
 void TerminalHost::WriteOut() {
-  if (restored_ || writer_.Pending().empty()) return;  // the terminal is no longer ours
-  if (!WriteAll(writer_.Pending(), true) && !signals::EndPending()) hangup_ = true;
+  if (restored_ || writer_.Draw().empty()) return;  // the terminal is no longer ours
+  if (!WriteAll(writer_.Draw(), true) && !signals::EndPending()) hangup_ = true;
   writer_.ClearPending();
 }
 
