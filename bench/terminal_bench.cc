@@ -35,13 +35,13 @@ void BM_FullRedraw(benchmark::State& state, TerminalCaps caps) {
                                      Attribute{static_cast<std::uint8_t>(row % 2 ? 0x5F : 0x0F)}});
     }
   }
-  writer.Pending();
+  writer.Draw();
   std::size_t bytes = 0;
   for (auto _ : state) {
     writer.ClearPending();
     writer.Redraw();
-    bytes = writer.Pending().size();
-    benchmark::DoNotOptimize(writer.Pending().data());
+    bytes = writer.Draw().size();
+    benchmark::DoNotOptimize(writer.Draw().data());
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
@@ -57,11 +57,11 @@ void BM_EchoOneDigit(benchmark::State& state, TerminalCaps caps) {
   for (auto _ : state) {
     digit = digit == '9' ? '0' : digit + 1;
     writer.PutCell({1, 1}, {digit, Attribute{0x07}});
-    writer.Pending();
+    writer.Draw();
     writer.ClearPending();
     writer.PutCell({12, 30}, {digit, Attribute{0x0F}});
-    bytes = writer.Pending().size();
-    benchmark::DoNotOptimize(writer.Pending().data());
+    bytes = writer.Draw().size();
+    benchmark::DoNotOptimize(writer.Draw().data());
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }

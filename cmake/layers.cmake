@@ -9,8 +9,10 @@
 # adds its own back ends and entry.
 set(root ${QUILLMERE_ROOT})
 
+# The host's interface, and the grid, key queue and in-memory host its back ends share.
 add_library(quillmere_host INTERFACE)
-quillmere_layer(quillmere_host ${root}/host/host.h)
+quillmere_layer(quillmere_host ${root}/host/host.h ${root}/host/cell_grid.h
+                ${root}/host/key_queue.h ${root}/host/grid_host.h)
 
 set(single_headers ${root}/console/single.h ${root}/console/failure.h ${root}/console/bit_cast.h)
 add_library(quillmere_single STATIC ${root}/console/single.cc)

@@ -48,9 +48,9 @@ EscapeWriter Drawn(TerminalCaps caps, std::string_view row12 = "", int columns =
   writer.Start(25, columns);
   writer.ClearAll(kBrightWhiteOnMagenta);
   Write(writer, {12, 1}, row12, kBrightWhiteOnMagenta);
-  writer.Pending();
+  writer.Draw();
   writer.PutCell({25, 1}, {'#', kBrightWhiteOnMagenta});
-  writer.Pending();
+  writer.Draw();
   writer.ClearPending();
   return writer;
 }
@@ -93,10 +93,10 @@ TEST(EscapeWriter, StartSendsOnlyWhatTheFirstScreenNeeds) {
     writer.Start(c.rows, c.columns);
     // The start's own blank screen in white on black is never drawn.
     writer.ClearAll(kWhiteOnBlack);
-    EXPECT_EQ(writer.Pending(), modes.substr(0, 11) + (c.rows == 24 ? "\x1b[r" : "\x1b[1;24r"))
+    EXPECT_EQ(writer.Draw(), modes.substr(0, 11) + (c.rows == 24 ? "\x1b[r" : "\x1b[1;24r"))
         << c.what;
     writer.ClearAll(kBrightWhiteOnMagenta);
-    EXPECT_EQ(writer.Pending(), c.bytes) << c.what;
+    EXPECT_EQ(writer.Draw(), c.bytes) << c.what;
   }
 }
 
@@ -134,7 +134,7 @@ TEST(EscapeWriter, CheapestBytesForARowThatChanges) {
   for (const Case& c : cases) {
     EscapeWriter writer = Drawn(c.caps, c.before, c.columns);
     SetRow12(writer, c.after);
-    EXPECT_EQ(writer.Pending(), c.bytes) << c.what;
+    EXPECT_EQ(writer.Draw(), c.bytes) << c.what;
   }
 }
 
@@ -171,7 +171,7 @@ TEST(EscapeWriter, ClearsScrollsAndOtherChanges) {
       {"two scrolls in a row", kBceEch, 80,
        [](EscapeWriter& w) {
          w.ClearAll(kBrightWhiteOnMagenta);
-         w.Pending();
+         w.Draw();
          w.ClearPending();
          w.ScrollTextWindow(kBrightWhiteOnMagenta);
          w.ScrollTextWindow(kBrightWhiteOnMagenta);
@@ -197,9 +197,9 @@ TEST(EscapeWriter, ClearsScrollsAndOtherChanges) {
       {"the last column: only the row is known after it", kBceEch, 80,
        [](EscapeWriter& w) {
          w.PutCell({3, 80}, {'z', kBrightWhiteOnMagenta});
-         w.Pending();
+         w.Draw();
          w.PutCell({3, 79}, {'y', kBrightWhiteOnMagenta});
-         w.Pending();
+         w.Draw();
          w.PutCell({4, 1}, {'x', kBrightWhiteOnMagenta});
        },
        "\x1b[3;80Hz\x1b[79Gy\r\nx"},  // not a backspace after the last column
@@ -234,7 +234,7 @@ TEST(EscapeWriter, ClearsScrollsAndOtherChanges) {
   for (const Case& c : cases) {
     EscapeWriter writer = Drawn(c.caps, "abc", c.columns);
     c.change(writer);
-    EXPECT_EQ(writer.Pending(), c.bytes) << c.what;
+    EXPECT_EQ(writer.Draw(), c.bytes) << c.what;
   }
 }
 
@@ -244,14 +244,14 @@ TEST(EscapeWriter, EchoOfADigit) {
   for (const TerminalCaps caps : {kBceEch, kPlain}) {
     EscapeWriter writer = Drawn(caps);
     Write(writer, {12, 16}, "Enter counter 2", kBrightWhiteOnMagenta);
-    writer.Pending();
+    writer.Draw();
     writer.ClearPending();
     writer.PutCell({12, 31}, {'1', kBrightWhiteOnMagenta});
-    EXPECT_EQ(writer.Pending(), "1");
+    EXPECT_EQ(writer.Draw(), "1");
     writer.ClearPending();
     // Elsewhere and in another colour: a move and the foreground.
     writer.PutCell({3, 42}, {'6', Attribute{0x5E}});
-    EXPECT_EQ(writer.Pending(), "\x1b[3;42H\x1b[93m6");
+    EXPECT_EQ(writer.Draw(), "\x1b[3;42H\x1b[93m6");
   }
 }
 
@@ -275,14 +275,14 @@ TEST(EscapeWriter, TerminalOf24RowsShowsRows1To24) {
   short_writer.Start(24, 80);
   EXPECT_TRUE(short_writer.Fits());
   short_writer.ClearAll(kBrightWhiteOnMagenta);
-  short_writer.Pending();
+  short_writer.Draw();
   short_writer.ClearPending();
   short_writer.PutCell({25, 1}, {'h', kWhiteOnBlack});  // kept, not drawn
-  EXPECT_EQ(short_writer.Pending(), "");
+  EXPECT_EQ(short_writer.Draw(), "");
   EXPECT_EQ(short_writer.At({25, 1}).character, 'h');
   // The end on row 25 goes to the last row and scrolls once.
   short_writer.Finish({25, 1});
-  EXPECT_EQ(short_writer.Pending(), "\x1b[0m\x1b[r\x1b[?7h\x1b[24H\n\x1b[?25h");
+  EXPECT_EQ(short_writer.Draw(), "\x1b[0m\x1b[r\x1b[?7h\x1b[24H\n\x1b[?25h");
 }
 
 TEST(EscapeWriter, TooSmallShowsTheNoticeThenRedrawsWhenLargeEnough) {
@@ -303,14 +303,14 @@ TEST(EscapeWriter, TooSmallShowsTheNoticeThenRedrawsWhenLargeEnough) {
   EscapeWriter writer(40, kBceEch);
   writer.Start(20, 60);
   // "Terminal too small: needs 40 x 24" is 33 long: centred at (10, 14).
-  EXPECT_EQ(writer.Pending(),
+  EXPECT_EQ(writer.Draw(),
             "\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J\x1b[r\x1b[10;14HTerminal too small: needs 40 x 24");
   writer.ClearPending();
   writer.PutCell({2, 1}, {'Q', kBrightWhiteOnMagenta});
   writer.ScrollTextWindow(kWhiteOnBlack);
-  EXPECT_EQ(writer.Pending(), "");
+  EXPECT_EQ(writer.Draw(), "");
   writer.Resize(25, 40);
-  const std::string& redraw = writer.Pending();
+  const std::string& redraw = writer.Draw();
   EXPECT_EQ(redraw.substr(0, 13), "\x1b[?25l\x1b[1;24r");
   EXPECT_NE(redraw.find("\x1b[0;97;45mQ"), std::string::npos);  // scrolled up to row 1
 }
@@ -534,28 +534,28 @@ TEST(EscapeWriter, ModelTerminalShowsTheGridAfterRandomChanges) {
         }
         // Bytes are asked for after most changes, as each console operation does.
         if (random() % 4 != 0) {
-          terminal.Feed(writer.Pending());
+          terminal.Feed(writer.Draw());
           writer.ClearPending();
         }
         if (step % 97 == 0) {
-          terminal.Feed(writer.Pending());
+          terminal.Feed(writer.Draw());
           writer.ClearPending();
           ExpectShowsGrid(terminal, writer, size.rows, size.columns,
                           "step " + std::to_string(step));
         }
       }
-      terminal.Feed(writer.Pending());
+      terminal.Feed(writer.Draw());
       writer.ClearPending();
       ExpectShowsGrid(terminal, writer, size.rows, size.columns, "end");
       // A redraw over someone else's screen shows the same.
       ModelTerminal fresh(size.rows, size.columns, caps);
       fresh.Feed("\x1b[?7l\x1b[44m");
       writer.Resize(size.rows, size.columns);
-      fresh.Feed(writer.Pending());
+      fresh.Feed(writer.Draw());
       writer.ClearPending();
       ExpectShowsGrid(fresh, writer, size.rows, size.columns, "redraw");
       writer.Finish({2, 1});
-      terminal.Feed(writer.Pending());
+      terminal.Feed(writer.Draw());
       EXPECT_EQ(terminal.Row(), 2);
       EXPECT_EQ(terminal.Column(), 1);
       EXPECT_TRUE(terminal.CursorVisible());
@@ -579,7 +579,7 @@ TEST(EscapeWriter, TooSmallNoticeIsCentredLineByLine) {
     writer.Start(c.rows, c.columns);
     const ModelTerminal terminal = [&] {
       ModelTerminal t(c.rows, c.columns, kPlain);
-      t.Feed(writer.Pending());
+      t.Feed(writer.Draw());
       return t;
     }();
     for (int row = 1; row <= c.rows; ++row) {
@@ -601,13 +601,13 @@ TEST(EscapeWriter, FullRedrawOfAFullScreen) {
                                      kBrightWhiteOnMagenta});
     }
   }
-  writer.Pending();
+  writer.Draw();
   writer.ClearPending();
   writer.Redraw();
   // The 2000 characters; the cursor mark and the region (13 bytes); the
   // colours from nothing (10); CR LF to each next row, but an address for
   // row 25 below the region's bottom line.
-  EXPECT_EQ(writer.Pending().size(), 2000u + 13 + 10 + 23 * 2 + 5);
+  EXPECT_EQ(writer.Draw().size(), 2000u + 13 + 10 + 23 * 2 + 5);
 }
 
 }  // namespace

@@ -1,15 +1,11 @@
 #include "host/headless/headless_host.h"
 
 #include <algorithm>
-#include <cassert>
 #include <utility>
 
 namespace quillmere {
 
-HeadlessHost::HeadlessHost(int width)
-    : width_(width), cells_(static_cast<std::size_t>(width) * kRows) {
-  assert(width == 40 || width == 80);
-}
+HeadlessHost::HeadlessHost(int width) : GridHost(width) {}
 
 void HeadlessHost::TypeKeys(std::string_view characters) {
   for (char c : characters) TypeKey(KeyResult(1, c), now_);
@@ -36,24 +32,18 @@ void HeadlessHost::Release() {
     script_.pop_front();
     if (event.is_break) {
       StopTone();  // a break silences the tone at once
-      break_ = true;
+      Keys().PressBreak();
     } else {
-      keys_.push_back(std::move(event.key));
+      Keys().Add(std::move(event.key));
     }
   }
 }
 
-Cell HeadlessHost::At(int row, int column) const {
-  assert(row >= 1 && row <= kRows && column >= 1 && column <= width_);
-  return cells_[static_cast<std::size_t>((row - 1) * width_ + (column - 1))];
-}
+Cell HeadlessHost::At(int row, int column) const { return Grid().At({row, column}); }
 
 std::string HeadlessHost::Row(int row) const {
   std::string text;
-  text.reserve(static_cast<std::size_t>(width_));
-  for (int column = 1; column <= width_; ++column) {
-    text += static_cast<char>(At(row, column).character);
-  }
+  for (const Cell cell : Grid().Row(row)) text += static_cast<char>(cell.character);
   return text;
 }
 
@@ -64,23 +54,6 @@ std::vector<std::string> HeadlessHost::Rows() const {
 }
 
 bool HeadlessHost::ToneSounding() const { return !tones_.empty() && tones_.back().end > now_; }
-
-void HeadlessHost::PutCell(ScreenPosition at, Cell cell) {
-  assert(at.row >= 1 && at.row <= kRows && at.column >= 1 && at.column <= width_);
-  cells_[static_cast<std::size_t>((at.row - 1) * width_ + (at.column - 1))] = cell;
-}
-
-void HeadlessHost::ScrollTextWindow(Attribute blank) {
-  const auto row_start = [&](int row) {
-    return cells_.begin() + static_cast<std::ptrdiff_t>((row - 1) * width_);
-  };
-  std::copy(row_start(2), row_start(kTextWindowRows + 1), row_start(1));
-  std::fill(row_start(kTextWindowRows), row_start(kTextWindowRows + 1), Cell{' ', blank});
-}
-
-void HeadlessHost::ClearAll(Attribute blank) {
-  std::fill(cells_.begin(), cells_.end(), Cell{' ', blank});
-}
 
 void HeadlessHost::Flush() {
   ++flushes_;
@@ -93,15 +66,6 @@ void HeadlessHost::Flush() {
   on_flush_(*this);
 }
 
-std::optional<KeyResult> HeadlessHost::TakeKey() {
-  if (keys_.empty()) return std::nullopt;
-  KeyResult key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
-}
-
-bool HeadlessHost::TakeBreak() { return std::exchange(break_, false); }
-
 void HeadlessHost::StartTone(ToneSound tone) {
   StopTone();  // the new pitch follows with no gap
   tones_.push_back(ToneRecord{tone, now_, now_ + tone.length});
@@ -112,9 +76,9 @@ void HeadlessHost::StopTone() {
 }
 
 void HeadlessHost::WaitUntil(std::chrono::nanoseconds deadline) {
-  if (break_) return;
+  if (Keys().BreakPressed()) return;
   if (deadline == kNever) {
-    if (!keys_.empty()) return;
+    if (Keys().HasKey()) return;
     if (script_.empty()) throw HostEnd{.kind = HostEnd::kHangup};
     now_ = std::max(now_, script_.front().at);
   } else if (deadline > now_) {

@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/grid_host.h"
 #include "host/host.h"
 
 namespace quillmere {
 
-class HeadlessHost : public Host {
+class HeadlessHost : public GridHost {
  public:
   explicit HeadlessHost(int width = 80);
 
@@ -28,9 +29,8 @@ class HeadlessHost : public Host {
   Cell At(int row, int column) const;
   std::string Row(int row) const;  // the row's characters, all W of them
   std::vector<std::string> Rows() const;
-  int Border() const { return border_; }
-  bool CursorMarkVisible() const { return cursor_mark_visible_; }
-  ScreenPosition CursorMark() const { return cursor_mark_; }
+  bool CursorMarkVisible() const { return Grid().CursorMarkVisible(); }
+  ScreenPosition CursorMark() const { return Grid().CursorMark(); }
   int Flushes() const { return flushes_; }
 
   struct ToneRecord {
@@ -42,17 +42,8 @@ class HeadlessHost : public Host {
   const std::vector<ToneRecord>& Tones() const { return tones_; }
   bool ToneSounding() const;
 
-  // Host.
-  int Width() const override { return width_; }
-  void PutCell(ScreenPosition at, Cell cell) override;
-  void ScrollTextWindow(Attribute blank) override;
-  void ClearAll(Attribute blank) override;
-  void SetBorder(int colour) override { border_ = colour; }
-  void ShowCursorMark(bool visible) override { cursor_mark_visible_ = visible; }
-  void PlaceCursorMark(ScreenPosition at) override { cursor_mark_ = at; }
+  // Host, beside what GridHost does.
   void Flush() override;
-  std::optional<KeyResult> TakeKey() override;
-  bool TakeBreak() override;
   void StartTone(ToneSound tone) override;
   void StopTone() override;
   std::chrono::nanoseconds Now() const override { return now_; }
@@ -72,15 +63,8 @@ class HeadlessHost : public Host {
   };
   void Release();  // makes scripted events whose time has come happen
 
-  int width_;
-  std::vector<Cell> cells_;
-  int border_ = 0;
-  bool cursor_mark_visible_ = true;
-  ScreenPosition cursor_mark_;
   int flushes_ = 0;
   std::deque<Scripted> script_;
-  std::deque<KeyResult> keys_;
-  bool break_ = false;
   std::vector<ToneRecord> tones_;
   std::chrono::nanoseconds now_{0};
   std::function<void(HeadlessHost&)> on_flush_;

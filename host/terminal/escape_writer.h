@@ -7,15 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "host/cell_grid.h"
 #include "host/host.h"
+#include "host/terminal/row_plan.h"
 #include "host/terminal/terminal_caps.h"
+#include "host/terminal/terminal_state.h"
 
 namespace quillmere {
 
 // Keeps the 25 x W grid the screen should show beside what the terminal is
 // known to show, and, when the bytes are asked for, sends what tells them
-// apart, by the cheapest means the terminal has. Pure: the bytes wait in
-// Pending() for the caller.
+// apart, by the cheapest means the terminal has (each row planned by
+// PlanRow). Pure: the bytes wait, as Draw() returns them, for the caller.
 //
 // The screen is drawn from the terminal's top-left corner. It needs at least
 // W columns and 24 rows; a terminal of 24 rows shows rows 1 to 24 and not row
@@ -67,7 +70,7 @@ class EscapeWriter {
 
   int Width() const { return width_; }
   bool Fits() const;
-  Cell At(ScreenPosition at) const { return cells_[Index(at)]; }
+  Cell At(ScreenPosition at) const { return cells_.At(at); }
 
   // Takes over a terminal of `rows` x `columns`: cursor mark hidden,
   // automatic wrapping off, the grid all blanks in white on black. Nothing
@@ -88,32 +91,26 @@ class EscapeWriter {
   // on, the cursor mark at `cursor_mark` and visible. The content stays as
   // drawn: changes not yet asked for as bytes are dropped.
   void Finish(ScreenPosition cursor_mark);
+  // The bytes Finish would add now, for a hand-back prepared ahead (a signal
+  // handler cannot build them); the writer stays as it is.
+  std::string HandBack(ScreenPosition cursor_mark) const;
 
-  // The bytes so far, once every change of the grid is among them.
-  const std::string& Pending();
+  // Draws every change of the grid not yet drawn, and returns all the bytes
+  // since they were last cleared.
+  const std::string& Draw();
   void ClearPending() { out_.clear(); }
 
  private:
-  // What the writer knows of the terminal's cursor and colours.
-  struct TerminalState {
-    std::optional<ScreenPosition> cursor;
-    bool column_known = true;  // false: only the cursor's row is known
-    std::optional<Attribute> colours;
-    bool colours_reset = false;  // SGR 0 is in effect (colours then has no value)
-  };
-  // One row's changes, as the cheapest steps found for them.
-  struct Step;
-
   int Index(ScreenPosition at) const { return (at.row - 1) * width_ + (at.column - 1); }
+  TerminalTraits Traits() const { return {caps_, rows_, columns_, region_set_}; }
   int VisibleRows() const { return rows_ < kRows ? rows_ : kRows; }
   bool ExactFit() const { return columns_ == width_ && rows_ <= kRows; }
   void Takeover();
   void DrawChanges();
   std::string ChangesFrom(TerminalState& state, std::vector<std::optional<Cell>>& shown) const;
-  void DrawRow(int row, TerminalState& state, std::vector<std::optional<Cell>>& shown,
-               std::string& out) const;
-  std::string Move(const TerminalState& state, ScreenPosition to) const;
-  static std::string Sgr(const TerminalState& state, Attribute to);
+  // Sends a row's planned steps, and keeps what they leave the terminal showing.
+  void PlayRow(int row, const std::vector<RowStep>& steps, TerminalState& state,
+               std::vector<std::optional<Cell>>& shown, std::string& out) const;
   void MoveTo(int row, int column);
   void ResetAttribute();
   void Csi(std::string_view parameters);
@@ -122,7 +119,7 @@ class EscapeWriter {
   TerminalCaps caps_;
   int rows_ = 0;
   int columns_ = 0;
-  std::vector<Cell> cells_;                 // what the screen should show
+  CellGrid cells_;                          // what the screen should show
   std::vector<std::optional<Cell>> shown_;  // what the terminal shows; none: not known
   std::array<bool, kRows> changed_rows_{};  // rows that may differ from what is shown
   TerminalState state_;

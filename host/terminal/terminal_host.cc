@@ -36,12 +36,6 @@ bool GetMode(System& system, int fd, termios* mode) {
   return Retried([&] { return system.GetMode(fd, mode); }) == 0;
 }
 
-KeyResult Take(std::deque<KeyResult>& keys) {
-  KeyResult key = std::move(keys.front());
-  keys.pop_front();
-  return key;
-}
-
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Open() {
@@ -89,7 +83,7 @@ void TerminalHost::Restore() noexcept {
   if (console_tone_.Available()) console_tone_.Stop();
   writer_.Finish(cursor_mark_);
   // Ending by a signal, the terminal gets what it takes at once and no more.
-  WriteAll(writer_.Pending(), ended_by_ == 0 && !signals::EndPending());
+  WriteAll(writer_.Draw(), ended_by_ == 0 && !signals::EndPending());
   writer_.ClearPending();
   // An ending signal that cut the last write short ends the process by it.
   if (ended_by_ == 0) ended_by_ = signals::TakeEnd();
@@ -145,10 +139,7 @@ void TerminalHost::PlaceCursorMark(ScreenPosition at) {
 
 void TerminalHost::PrepareHandBack() {
   // What Restore would write now, ready for a handler that cannot build it.
-  EscapeWriter finish = writer_;
-  finish.ClearPending();
-  finish.Finish(cursor_mark_);
-  signals::PrepareHandBack(finish.Pending());
+  signals::PrepareHandBack(writer_.HandBack(cursor_mark_));
 }
 
 void TerminalHost::Flush() {
@@ -161,17 +152,14 @@ std::optional<KeyResult> TerminalHost::TakeKey() {
   ServiceSignals();
   ReadInput();
   ThrowIfEnded();
-  if (keys_.empty()) return std::nullopt;
-  return Take(keys_);
+  return keys_.TakeKey();
 }
 
 bool TerminalHost::TakeBreak() {
   ServiceSignals();
   ReadInput();
   ThrowIfEnded();
-  const bool pending = break_;
-  break_ = false;
-  return pending;
+  return keys_.TakeBreak();
 }
 
 void TerminalHost::StartTone(ToneSound tone) {
@@ -195,7 +183,7 @@ void TerminalHost::WaitUntil(std::chrono::nanoseconds deadline) {
     ServiceSignals();
     ReadInput();
     ThrowIfEnded();
-    if (break_ || (deadline == kNever && !keys_.empty())) return;
+    if (keys_.BreakPressed() || (deadline == kNever && keys_.HasKey())) return;
     const std::chrono::nanoseconds now = Now();
     if (deadline <= now) return;
     // The decoder's quiet time wakes the wait only while it holds something.
@@ -263,7 +251,7 @@ void TerminalHost::ReadInput() {
   }
   std::vector<KeyResult> keys;
   decoder_.Advance(Now(), keys);
-  for (KeyResult& key : keys) keys_.push_back(std::move(key));
+  for (KeyResult& key : keys) keys_.Add(std::move(key));
 }
 
 void TerminalHost::Accept(const unsigned char* bytes, std::size_t count) {
@@ -277,17 +265,17 @@ void TerminalHost::Accept(const unsigned char* bytes, std::size_t count) {
     }
     decoder_.Feed(bytes[i], arrived, keys);
   }
-  for (KeyResult& key : keys) keys_.push_back(std::move(key));
+  for (KeyResult& key : keys) keys_.Add(std::move(key));
 }
 
 void TerminalHost::NoticeBreak() {
-  break_ = true;
+  keys_.PressBreak();
   StopTone();
 }
 
 void TerminalHost::WriteOut() {
-  if (restored_ || writer_.Pending().empty()) return;  // the terminal is no longer ours
-  if (!WriteAll(writer_.Pending(), true) && !signals::EndPending()) hangup_ = true;
+  if (restored_ || writer_.Draw().empty()) return;  // the terminal is no longer ours
+  if (!WriteAll(writer_.Draw(), true) && !signals::EndPending()) hangup_ = true;
   writer_.ClearPending();
 }
 

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "host/host.h"
+#include "host/key_queue.h"
 #include "host/keys/key_decoder.h"
 #include "host/terminal/console_tone.h"
 #include "host/terminal/escape_writer.h"
@@ -91,8 +91,7 @@ class TerminalHost : public Host {
   bool own_out_fd_;
   EscapeWriter writer_;
   KeyDecoder decoder_;
-  std::deque<KeyResult> keys_;
-  bool break_ = false;
+  KeyQueue keys_;
   bool hangup_ = false;
   int end_signal_ = 0;  // noted, not yet thrown
   int ended_by_ = 0;    // thrown: the process ends by it once the terminal is back

@@ -3,8 +3,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cassert>
-#include <utility>
 
 namespace quillmere {
 namespace {
@@ -31,49 +29,22 @@ std::uint16_t Packed(Cell cell) {
 
 void WaitForPage(double milliseconds) { PageWait(milliseconds); }
 
-WebHost::WebHost()
-    : width_(PageWidth() >= 640 ? 80 : 40),
-      cells_(static_cast<std::size_t>(width_) * kRows, Packed(Cell{})) {}
+WebHost::WebHost() : GridHost(PageWidth() >= 640 ? 80 : 40), packed_(Grid().Cells().size()) {}
 
 void WebHost::AddKeys(const std::vector<KeyResult>& keys) {
-  keys_.insert(keys_.end(), keys.begin(), keys.end());
+  for (const KeyResult& key : keys) Keys().Add(key);
 }
 
 void WebHost::PressBreak() {
   StopTone();  // a break silences the tone at once
-  break_ = true;
-}
-
-void WebHost::PutCell(ScreenPosition at, Cell cell) {
-  assert(at.row >= 1 && at.row <= kRows && at.column >= 1 && at.column <= width_);
-  cells_[static_cast<std::size_t>((at.row - 1) * width_ + (at.column - 1))] = Packed(cell);
-}
-
-void WebHost::ScrollTextWindow(Attribute blank) {
-  const auto row_start = [&](int row) {
-    return cells_.begin() + static_cast<std::ptrdiff_t>((row - 1) * width_);
-  };
-  std::copy(row_start(2), row_start(kTextWindowRows + 1), row_start(1));
-  std::fill(row_start(kTextWindowRows), row_start(kTextWindowRows + 1), Packed({' ', blank}));
-}
-
-void WebHost::ClearAll(Attribute blank) {
-  std::fill(cells_.begin(), cells_.end(), Packed({' ', blank}));
+  Keys().PressBreak();
 }
 
 void WebHost::Flush() {
-  PageShow(cells_.data(), width_, border_, cursor_mark_visible_ ? 1 : 0, cursor_mark_.row,
-           cursor_mark_.column);
+  std::transform(Grid().Cells().begin(), Grid().Cells().end(), packed_.begin(), Packed);
+  PageShow(packed_.data(), Grid().Width(), Border(), Grid().CursorMarkVisible() ? 1 : 0,
+           Grid().CursorMark().row, Grid().CursorMark().column);
 }
-
-std::optional<KeyResult> WebHost::TakeKey() {
-  if (keys_.empty()) return std::nullopt;
-  KeyResult key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
-}
-
-bool WebHost::TakeBreak() { return std::exchange(break_, false); }
 
 void WebHost::StartTone(ToneSound tone) {
   // The oscillator's pitch is the one the divided clock makes.
@@ -92,9 +63,9 @@ std::chrono::nanoseconds WebHost::Now() const {
 }
 
 void WebHost::WaitUntil(std::chrono::nanoseconds deadline) {
-  if (break_) return;
+  if (Keys().BreakPressed()) return;
   if (deadline == kNever) {
-    if (keys_.empty()) WaitForPage(-1);
+    if (!Keys().HasKey()) WaitForPage(-1);
     return;
   }
   const std::chrono::nanoseconds left = deadline - Now();

@@ -3,9 +3,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
+#include "host/grid_host.h"
 #include "host/host.h"
 
 namespace quillmere {
@@ -15,7 +15,7 @@ namespace quillmere {
 // Waits hand control back to the browser (the program is suspended and
 // resumed around them), so a key handler can run while the program waits:
 // AddKeys and PressBreak are called from there.
-class WebHost : public Host {
+class WebHost : public GridHost {
  public:
   // 80 columns when the page is at least 640 CSS pixels wide, 40 below that.
   WebHost();
@@ -23,31 +23,16 @@ class WebHost : public Host {
   void AddKeys(const std::vector<KeyResult>& keys);
   void PressBreak();
 
-  // Host.
-  int Width() const override { return width_; }
-  void PutCell(ScreenPosition at, Cell cell) override;
-  void ScrollTextWindow(Attribute blank) override;
-  void ClearAll(Attribute blank) override;
-  void SetBorder(int colour) override { border_ = colour; }
-  void ShowCursorMark(bool visible) override { cursor_mark_visible_ = visible; }
-  void PlaceCursorMark(ScreenPosition at) override { cursor_mark_ = at; }
+  // Host, beside what GridHost does.
   void Flush() override;
-  std::optional<KeyResult> TakeKey() override;
-  bool TakeBreak() override;
   void StartTone(ToneSound tone) override;
   void StopTone() override;
   std::chrono::nanoseconds Now() const override;
   void WaitUntil(std::chrono::nanoseconds deadline) override;
 
  private:
-  int width_;
-  // Each cell as the page takes it: the glyph's code, and the attribute above it.
-  std::vector<std::uint16_t> cells_;
-  int border_ = 0;
-  bool cursor_mark_visible_ = true;
-  ScreenPosition cursor_mark_;
-  std::deque<KeyResult> keys_;
-  bool break_ = false;
+  // Each cell as the page takes it at a flush: the glyph's code, and the attribute above it.
+  std::vector<std::uint16_t> packed_;
   std::chrono::nanoseconds tone_ends_{0};  // 0 when no tone sounds
 };
 
