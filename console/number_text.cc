@@ -6,10 +6,10 @@
 #include <cassert>
 #include <cstdint>
 
+#include "console/u128.h"
+
 namespace quillmere {
 namespace {
-
-using U128 = unsigned __int128;
 
 // x / 2^shift rounded to nearest, ties to even; `sticky` says that non-zero
 // bits stand below x's lowest bit. 0 <= shift < 128.
