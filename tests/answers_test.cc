@@ -7,6 +7,7 @@
 
 #include "console/number_text.h"
 #include "model/counter_model.h"
+#include "tests/worked_examples.h"
 
 namespace quillmere {
 namespace {
@@ -62,20 +63,13 @@ TEST(Answers, TapeLengthByTypeAndSpeed) {
 }
 
 TEST(Answers, MinutesBeforeTheWorkedReadings) {
-  struct Case {
-    int t, s;
-    float hour, reading, minutes;
-  };
-  const Case cases[] = {
-      {1, 1, 0, 2110, 60},  {1, 1, 0, 11, 0},   {1, 1, 0, 999, 26},
-      {1, 2, 0, 1130, 60},  {1, 3, 0, 770, 59}, {1, 3, 0, 250, 19},
-      {2, 1, 0, 3500, 60},  {2, 3, 0, 11, 1},   {2, 2, 700, 700, 60},
-      {2, 2, 700, 350, 26}, {2, 2, 700, 5, 0},  {1, 1, 0, 0, 0},  // the start of the tape
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(MinutesBefore(MakeTape(c.t, c.s, c.hour), S(c.reading)), S(c.minutes))
+  for (const test::WorkedExample& c : test::kWorkedExamples) {
+    EXPECT_EQ(MinutesBefore(MakeTape(c.t, c.s, static_cast<float>(c.hour)),
+                            S(static_cast<float>(c.reading))),
+              S(static_cast<float>(c.minutes)))
         << c.t << " " << c.s << " " << c.hour << " " << c.reading;
   }
+  EXPECT_EQ(MinutesBefore(MakeTape(1, 1, 0), S(0)), S(0));  // the start of the tape
 }
 
 // Tapes whose readings step by less than, about, and far more than a minute.

@@ -9,6 +9,7 @@
 
 #include "model/tape_tables.h"
 #include "model/winding.h"
+#include "tests/worked_examples.h"
 
 namespace quillmere {
 namespace {
@@ -22,36 +23,13 @@ int Minutes(int t, int s, Single entered, float reading) {
   return static_cast<int>(ConvertCounter(t, s, S(reading), Calibrate(t, s, entered)).ToFloat());
 }
 
-TEST(CounterModel, WorkedExamplesWithTheDefaultCalibration) {
-  struct Case {
-    int t, s;
-    float reading;
-    int minutes;
-  };
-  const Case cases[] = {
-      {kT60, kSP, 2110, 60},
-      {kT60, kSP, 1, 0},
-      {kT60, kSP, 10, 0},
-      {kT60, kSP, 11, 0},
-      {kT60, kSP, 100, 2},
-      {kT60, kSP, 500, 13},
-      {kT60, kSP, 999, 26},
-      {kT60, kEP, 1130, 60},
-      {kT60, kSLP, 770, 59},  // not 60: the roundings decide
-      {kT60, kSLP, 250, 19},
-      {kT120, kSP, 3500, 60},
-      {kT120, kSP, 999, 12},
-      {kT120, kEP, 2100, 60},
-      {kT120, kSLP, 1523, 60},
-      {kT120, kSLP, 11, 1},
-      {kT120, kSLP, 999, 36},
-      // One block for 1 to 10, two from 11: the last block is counted whole.
-      {kT120, kSLP, 10, 0},
-      {kT120, kSLP, 20, 1},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Minutes(c.t, c.s, S(0), c.reading), c.minutes)
-        << TapeTypeLabel(c.t) << " " << SpeedLabel(c.s) << " " << c.reading;
+TEST(CounterModel, WorkedExamples) {
+  for (const test::WorkedExample& c : test::kWorkedExamples) {
+    // The table's own one-hour counter as Enter alone leaves it.
+    const bool own = S(static_cast<float>(c.hour)) == DefaultHourCounter(c.t, c.s);
+    const Single entered = own ? S(0) : S(static_cast<float>(c.hour));
+    EXPECT_EQ(Minutes(c.t, c.s, entered, static_cast<float>(c.reading)), c.minutes)
+        << TapeTypeLabel(c.t) << " " << SpeedLabel(c.s) << " " << c.hour << " " << c.reading;
   }
 }
 
