@@ -70,7 +70,7 @@ void BM_ConvertCounter(benchmark::State& state, int t, int s, float reading) {
   const Calibration calibration = Calibrate(t, s, Single::FromFloat(0));
   for (auto _ : state) {
     const Single c = Single::FromFloat(Opaque(reading));
-    benchmark::DoNotOptimize(ConvertCounter(t, s, calibration, c));
+    benchmark::DoNotOptimize(ConvertCounter(t, s, c, calibration));
   }
   state.counters["passes"] = static_cast<double>(PassesFor(reading));
 }

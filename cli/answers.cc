@@ -9,10 +9,10 @@ namespace quillmere {
 
 namespace {
 
-constexpr Count kNoReading = Count(1) << 127;  // no reading's digits reach it
+constexpr U128 kNoReading = U128(1) << 127;  // no reading's digits reach it
 
 // Exact: `minutes` is a whole Single below 2^127.
-Count CountOf(Single minutes) { return static_cast<Count>(minutes.ToFloat()); }
+U128 CountOf(Single minutes) { return static_cast<U128>(minutes.ToFloat()); }
 
 // Decimal texts of any length, schoolbook: a shortfall may exceed 128 bits.
 std::string AddDigits(std::string_view a, std::string_view b) {
@@ -53,7 +53,7 @@ std::string_view WithoutLeadingZeros(std::string_view digits) {
 
 }  // namespace
 
-std::string CountText(Count n) {
+std::string CountText(U128 n) {
   std::string text;
   do {
     text.push_back(static_cast<char>('0' + static_cast<int>(n % 10)));
@@ -63,10 +63,10 @@ std::string CountText(Count n) {
   return text;
 }
 
-std::optional<Count> ParseCount(std::string_view digits) {
+std::optional<U128> ParseCount(std::string_view digits) {
   if (digits.empty() || digits.size() > 39) return std::nullopt;
-  Count n = 0;
-  constexpr Count kMost = ~Count(0);
+  U128 n = 0;
+  constexpr U128 kMost = ~U128(0);
   for (char c : digits) {
     if (c < '0' || c > '9') return std::nullopt;
     const unsigned d = static_cast<unsigned>(c - '0');
@@ -81,19 +81,19 @@ int TapeLength(const Tape& tape) {
   return 60 * tape.t * kHourMultiple[tape.s - 1];
 }
 
-std::optional<Single> ReadingValue(Count reading) {
+std::optional<Single> ReadingValue(U128 reading) {
   return CheckedDigitsToSingle(CountText(reading));
 }
 
 Single MinutesBefore(const Tape& tape, Single reading) {
-  return ConvertCounter(tape.t, tape.s, tape.calibration, reading);
+  return ConvertCounter(tape.t, tape.s, reading, tape.calibration);
 }
 
 Single MostMinutes(const Tape& tape) {
   return MinutesBefore(tape, Single::FromFloat(0x1.fffffep126f));
 }
 
-std::optional<Count> FirstReadingReaching(const Tape& tape, Count minutes) {
+std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes) {
   // The minutes never fall as the reading grows: the digits' value never
   // falls, nor the block counter limit C x F, the loop runs at least as many
   // passes for a higher limit, and every pass adds to the length. So the
@@ -101,23 +101,23 @@ std::optional<Count> FirstReadingReaching(const Tape& tape, Count minutes) {
   // search by doubling and halving finds it.
   // Past the tape's end, ask the slow fixed point whether any reading gets
   // there before searching: the search must not run away.
-  if (minutes > static_cast<Count>(TapeLength(tape)) && minutes > CountOf(MostMinutes(tape))) {
+  if (minutes > static_cast<U128>(TapeLength(tape)) && minutes > CountOf(MostMinutes(tape))) {
     return std::nullopt;
   }
-  auto reaches = [&](Count c) {
+  auto reaches = [&](U128 c) {
     const std::optional<Single> value = ReadingValue(c);
     return !value || CountOf(MinutesBefore(tape, *value)) >= minutes;
   };
   // Invariant: `below` falls short (0 stands for "none tried yet"), `high` reaches.
-  Count below = 0;
-  Count high = 1;
+  U128 below = 0;
+  U128 high = 1;
   while (!reaches(high)) {
     below = high;
     high *= 2;
     if (high >= kNoReading) return std::nullopt;
   }
   while (high - below > 1) {
-    const Count middle = below + (high - below) / 2;
+    const U128 middle = below + (high - below) / 2;
     (reaches(middle) ? high : below) = middle;
   }
   // A reading too large for the screens counts as reaching, to end the
@@ -130,9 +130,9 @@ namespace {
 
 // Minutes within the tape's length always have a reading: every tape reaches
 // its length long before the loop's fixed point (some 2.8E+11 minutes).
-Count ReadingWithinTheTape(const Tape& tape, Count minutes) {
-  assert(minutes <= static_cast<Count>(TapeLength(tape)));
-  const std::optional<Count> reading = FirstReadingReaching(tape, minutes);
+U128 ReadingWithinTheTape(const Tape& tape, U128 minutes) {
+  assert(minutes <= static_cast<U128>(TapeLength(tape)));
+  const std::optional<U128> reading = FirstReadingReaching(tape, minutes);
   assert(reading.has_value());
   return reading.value_or(0);
 }
@@ -151,19 +151,19 @@ std::vector<ChartRow> Chart(const Tape& tape, int step) {
   std::vector<ChartRow> rows = {{0, 0}};
   for (int m = step;; m += step) {
     const int minutes = std::min(m, length);
-    rows.push_back({minutes, ReadingWithinTheTape(tape, static_cast<Count>(minutes))});
+    rows.push_back({minutes, ReadingWithinTheTape(tape, static_cast<U128>(minutes))});
     if (minutes == length) break;
   }
   return rows;
 }
 
 Fit FitRecording(const Tape& tape, Single reading, std::string_view duration_digits) {
-  const Count before = CountOf(MinutesBefore(tape, reading));
-  const Count length = static_cast<Count>(TapeLength(tape));
+  const U128 before = CountOf(MinutesBefore(tape, reading));
+  const U128 length = static_cast<U128>(TapeLength(tape));
   const std::string_view duration = WithoutLeadingZeros(duration_digits);
-  const std::optional<Count> d = ParseCount(duration);
+  const std::optional<U128> d = ParseCount(duration);
   if (before <= length && d && *d <= length - before) {
-    const Count end = ReadingWithinTheTape(tape, before + *d);
+    const U128 end = ReadingWithinTheTape(tape, before + *d);
     return {.fits = true,
             .end_reading = end,
             .minutes_left = MinutesLeft(tape, MinutesBefore(tape, *ReadingValue(end))),

@@ -7,20 +7,20 @@
 #include <vector>
 
 #include "console/single.h"
+#include "console/u128.h"
 #include "model/counter_model.h"
 
 namespace quillmere {
 
-// A whole reading or minute count, exactly: every Single reading is below
-// 2^127, and so is every whole Single of minutes.
-__extension__ typedef unsigned __int128 Count;
+// Readings and minute counts are U128s, exactly: every Single reading is
+// below 2^127, and so is every whole Single of minutes.
 
 // All the digits of `n`, with no sign and no leading zeros.
-std::string CountText(Count n);
+std::string CountText(U128 n);
 
 // The value of a text of 1 to 39 decimal digits; nullopt for any other text
 // and for a value of 2^128 or more.
-std::optional<Count> ParseCount(std::string_view digits);
+std::optional<U128> ParseCount(std::string_view digits);
 
 // A tape as the screens set it up: type t (1 or 2), speed s and calibration.
 struct Tape {
@@ -35,7 +35,7 @@ int TapeLength(const Tape& tape);
 
 // The reading's value as the screens take its typed digits; nullopt where
 // the screen refuses them as too large.
-std::optional<Single> ReadingValue(Count reading);
+std::optional<Single> ReadingValue(U128 reading);
 
 // The whole minutes before a reading, as the conversion screen shows them;
 // reading 0 is the start of the tape.
@@ -48,7 +48,7 @@ Single MostMinutes(const Tape& tape);
 
 // The smallest reading C >= 1 with at least `minutes` before it; nullopt when
 // no reading gets there (more than MostMinutes).
-std::optional<Count> FirstReadingReaching(const Tape& tape, Count minutes);
+std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes);
 
 // Minutes of tape after a point `minutes` into it; 0 at or past the end.
 int MinutesLeft(const Tape& tape, Single minutes);
@@ -57,7 +57,7 @@ int MinutesLeft(const Tape& tape, Single minutes);
 // the first reading that reaches it; row 0 is reading 0. 1 <= step <= length.
 struct ChartRow {
   int minutes = 0;
-  Count reading = 0;
+  U128 reading = 0;
   bool operator==(const ChartRow&) const = default;
 };
 std::vector<ChartRow> Chart(const Tape& tape, int step);
@@ -66,9 +66,9 @@ std::vector<ChartRow> Chart(const Tape& tape, int step);
 // is left after it, or by how much it is too long (all its digits).
 struct Fit {
   bool fits = false;
-  Count end_reading = 0;  // when it fits
-  int minutes_left = 0;   // when it fits
-  std::string short_by;   // when it does not
+  U128 end_reading = 0;  // when it fits
+  int minutes_left = 0;  // when it fits
+  std::string short_by;  // when it does not
   bool operator==(const Fit&) const = default;
 };
 Fit FitRecording(const Tape& tape, Single reading, std::string_view duration_digits);

@@ -133,13 +133,13 @@ class Answers {
     return value;
   }
 
-  std::optional<Count> MinuteCount(std::string_view text) {
+  std::optional<U128> MinuteCount(std::string_view text) {
     if (!IsDigits(text) || text.size() > kMostDigits) {
       reporter_.Refuse(Shown(text) + ": a minute count is a whole number of at most 39 digits");
       return std::nullopt;
     }
-    // 39 digits may not fit in a Count; no reading reaches that many minutes.
-    return ParseCount(text).value_or(~Count(0));
+    // 39 digits may not fit in a U128; no reading reaches that many minutes.
+    return ParseCount(text).value_or(~U128(0));
   }
 
   void Minutes(std::string_view text) {
@@ -156,13 +156,13 @@ class Answers {
   }
 
   void At(std::string_view text) {
-    const std::optional<Count> m = MinuteCount(text);
+    const std::optional<U128> m = MinuteCount(text);
     if (!m) return;
-    if (const std::optional<Count> c = FirstReadingReaching(tape_, *m)) {
+    if (const std::optional<U128> c = FirstReadingReaching(tape_, *m)) {
       table_->Row({std::string(text), CountText(*c)});
     } else {
       // The most with all its digits: the screens' seven would round it up.
-      const auto most = static_cast<Count>(MostMinutes(tape_).ToFloat());
+      const auto most = static_cast<U128>(MostMinutes(tape_).ToFloat());
       reporter_.Refuse(Shown(text) + ": no reading reaches that many minutes (the most is " +
                        CountText(most) + ")");
     }
@@ -172,7 +172,7 @@ class Answers {
   bool Fit(std::string_view reading_text, std::string_view duration_text) {
     Start({{{"reading"}, {"minutes"}, {"ends at"}, {"minutes left"}, {"short by", ShortBy}}, ""});
     const std::optional<Single> c = Reading(reading_text);
-    const std::optional<Count> d = MinuteCount(duration_text);
+    const std::optional<U128> d = MinuteCount(duration_text);
     if (!c || !d) return true;
     const quillmere::Fit fit = FitRecording(tape_, *c, duration_text);
     const std::string reading(reading_text), duration(duration_text);
@@ -275,9 +275,9 @@ std::optional<Settings> ReadSettings(const Question& question, Reporter& reporte
       reporter.Refuse("--step goes with --chart");
       return std::nullopt;
     }
-    const std::optional<Count> n =
+    const std::optional<U128> n =
         IsDigits(*question.step) ? ParseCount(*question.step) : std::nullopt;
-    if (!n || *n < 1 || *n > static_cast<Count>(length)) {
+    if (!n || *n < 1 || *n > static_cast<U128>(length)) {
       reporter.Refuse("--step " + Shown(*question.step) + ": a whole number of minutes from 1 to " +
                       std::to_string(length) + " is expected");
       return std::nullopt;

@@ -6,10 +6,10 @@
 #include <cassert>
 #include <cstdint>
 
+#include "console/u128.h"
+
 namespace quillmere {
 namespace {
-
-using U128 = unsigned __int128;
 
 // x / 2^shift rounded to nearest, ties to even; `sticky` says that non-zero
 // bits stand below x's lowest bit. 0 <= shift < 128.
@@ -229,51 +229,89 @@ struct Gathered {
   bool negative = false;
 };
 
-bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+// The text with its blanks (space, tab, line end) skipped wherever they
+// stand; the rest of the reader's rule is its three stages below, each of
+// which ends at the first character it does not take.
+class TextReader {
+ public:
+  explicit TextReader(std::string_view text) : text_(text) {}
 
-// Digits before the "." that are not gathered each raise the scale by one;
-// gathered digits after it (leading zeros among them) each lower it by one;
-// an exponent adds to it. So the value is the decimal value of the text, and
-// a text of digits alone is gathered exactly by the rule of 6,553 x 2^48.
-Gathered Gather(std::string_view text) {
-  Gathered g;
-  std::size_t i = 0;
-  auto skip = [&] {
-    while (i < text.size() && IsSkipped(text[i])) ++i;
-  };
-  skip();
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) g.negative = text[i++] == '-';
+  // The next character that is not a blank; '\0' at the end, which no stage takes.
+  char Peek() {
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n')) {
+      ++at_;
+    }
+    return at_ < text_.size() ? text_[at_] : '\0';
+  }
+  void Take() { ++at_; }  // the character Peek gave
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// An optional "+" or "-"; whether it was "-".
+bool ReadSign(TextReader& reader) {
+  const char c = reader.Peek();
+  if (c != '+' && c != '-') return false;
+  reader.Take();
+  return c == '-';
+}
+
+// The gathering rule, for one digit: it joins v while v is below the bound,
+// lowering the scale by one after the point (leading zeros too); past the
+// bound, a digit before the point raises the scale by one, and one that is
+// not 0 sets `sticky`. So the value is the decimal value of the text, and a
+// text of digits alone is gathered exactly by the rule of 6,553 x 2^48.
+void GatherDigit(int digit, bool after_point, Gathered& g, bool& sticky) {
+  if (g.v < kGatherBound) {
+    g.v = g.v * 10 + static_cast<unsigned>(digit);
+    if (after_point) --g.scale;
+  } else {
+    if (!after_point) ++g.scale;
+    sticky |= digit != 0;
+  }
+}
+
+// The digits and the point: v and the scale they give.
+void ReadSignificand(TextReader& reader, Gathered& g) {
   bool point = false;
-  bool any_not_gathered_nonzero = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      if (g.v < kGatherBound) {
-        g.v = g.v * 10 + static_cast<unsigned>(c - '0');
-        if (point) --g.scale;
-      } else {
-        if (!point) ++g.scale;
-        any_not_gathered_nonzero |= c != '0';
-      }
-    } else if (c == '.' && !point) {
+  bool sticky = false;
+  for (char c = reader.Peek(); IsDigit(c) || (c == '.' && !point); c = reader.Peek()) {
+    reader.Take();
+    if (c == '.') {
       point = true;
-    } else if (!IsSkipped(c)) {
-      break;
+    } else {
+      GatherDigit(c - '0', point, g, sticky);
     }
   }
-  if (any_not_gathered_nonzero) g.v |= 1;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'D')) {
-    ++i;
-    skip();
-    bool negative_exponent = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative_exponent = text[i++] == '-';
-    std::int64_t exponent = 0;
-    for (; skip(), i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-      // Far past any power that can matter; the cap keeps the sum in range.
-      if (exponent < 100'000) exponent = exponent * 10 + (text[i] - '0');
-    }
-    g.scale += negative_exponent ? -exponent : exponent;
+  if (sticky) g.v |= 1;
+}
+
+// The power of ten after "E" or "D"; 0 without one.
+std::int64_t ReadExponent(TextReader& reader) {
+  const char c = reader.Peek();
+  if (c != 'E' && c != 'D') return 0;
+  reader.Take();
+  const bool negative = ReadSign(reader);
+  std::int64_t exponent = 0;
+  for (char d = reader.Peek(); IsDigit(d); d = reader.Peek()) {
+    reader.Take();
+    // Far past any power that can matter; the cap keeps the sum in range.
+    if (exponent < 100'000) exponent = exponent * 10 + (d - '0');
   }
+  return negative ? -exponent : exponent;
+}
+
+// The text read by the reader's rule, in its three stages.
+Gathered Gather(std::string_view text) {
+  TextReader reader(text);
+  Gathered g;
+  g.negative = ReadSign(reader);
+  ReadSignificand(reader, g);
+  g.scale += ReadExponent(reader);
   return g;
 }
 

@@ -26,14 +26,12 @@ std::string Indented(int n, std::string_view text) {
   return item;
 }
 
-Single Whole(int n) { return FromWholeNumber(n); }
-
 // Which of the `answers` v equals, counted from 1 (numbers compared as
 // numbers, so 060 is 60); 0 for none.
 int ChoiceOf(Single v, std::initializer_list<int> answers) {
   int index = 1;
   for (int answer : answers) {
-    if (v == Whole(answer)) return index;
+    if (v == FromWholeNumber(answer)) return index;
     ++index;
   }
   return 0;
@@ -88,7 +86,7 @@ class Program {
       const Single v = Read();
       t_ = ChoiceOf(v, {60, 120});
       if (t_ != 0) break;
-      if (v == Whole(180)) {
+      if (v == FromWholeNumber(180)) {
         // Asked again below the message, where the cursor now is.
         At(10, 1);
         Line(screens::kOnlyTwoTypes);
@@ -151,7 +149,7 @@ class Program {
       Line(Blanks(76));
       At(22, 33);
       Line(screens::kWorking);  // on the screen while the conversion runs
-      const Single m = ConvertCounter(t_, s_, calibration_, c);
+      const Single m = ConvertCounter(t_, s_, c, calibration_);
 
       At(22, 1);
       Stay(Indented(15, screens::kCounterValueOf));

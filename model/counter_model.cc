@@ -44,7 +44,7 @@ Calibration Calibrate(int t, int s, Single entered) {
   return {.scale_factor = table / entered, .hour_counter = entered};
 }
 
-Single ConvertCounter(int t, int s, Calibration calibration, Single c) {
+Single ConvertCounter(int t, int s, Single c, Calibration calibration) {
   AssertIndexes(t, s);
   assert(t <= static_cast<int>(StartRadius.size()));
   // A product too large for a Single is a limit that no block counter reaches.
@@ -61,7 +61,7 @@ Single ConvertCounter(int t, int s, Calibration calibration, Single c) {
   return Minutes(s, wound.length);
 }
 
-Single ConvertCounterByBlocks(int t, int s, Calibration calibration, Single c) {
+Single ConvertCounterByBlocks(int t, int s, Single c, Calibration calibration) {
   AssertIndexes(t, s);
   assert(t <= static_cast<int>(StartRadius.size()));
   const Single n = CheckedMultiply(c, calibration.scale_factor).value_or(kLargest);

@@ -22,12 +22,12 @@ Calibration Calibrate(int t, int s, Single entered);
 
 // Whole minutes of tape before counter reading `c` (a whole number, not 0);
 // t is 1 or 2.
-Single ConvertCounter(int t, int s, Calibration calibration, Single c);
+Single ConvertCounter(int t, int s, Single c, Calibration calibration);
 
 // The same minutes from the block loop run one pass at a time, as the model
 // states it: slow (up to some 36 million passes), but plain to read. The
 // definition that ConvertCounter is tested against.
-Single ConvertCounterByBlocks(int t, int s, Calibration calibration, Single c);
+Single ConvertCounterByBlocks(int t, int s, Single c, Calibration calibration);
 
 std::string_view TapeTypeLabel(int t);
 std::string_view SpeedLabel(int s);

@@ -7,6 +7,7 @@
 
 #include "console/number_text.h"
 #include "model/counter_model.h"
+#include "tests/worked_examples.h"
 
 namespace quillmere {
 namespace {
@@ -20,28 +21,28 @@ Tape MakeTape(int t, int s, float hour = 0) {
 // The forward conversion of a whole reading below 2^64, its digits taken as
 // the screen takes them: the model alone, nothing of the search.
 Single Forward(const Tape& tape, std::uint64_t reading) {
-  return ConvertCounter(tape.t, tape.s, tape.calibration, DigitsToSingle(std::to_string(reading)));
+  return ConvertCounter(tape.t, tape.s, DigitsToSingle(std::to_string(reading)), tape.calibration);
 }
 std::uint64_t ForwardCount(const Tape& tape, std::uint64_t reading) {
   return static_cast<std::uint64_t>(Forward(tape, reading).ToFloat());
 }
 
-std::string Text(Count n) { return CountText(n); }
+std::string Text(U128 n) { return CountText(n); }
 
 TEST(Answers, CountTextAndParseCountAreExact) {
   EXPECT_EQ(Text(0), "0");
   EXPECT_EQ(Text(2110), "2110");
-  EXPECT_EQ(Text(Count(1) << 127), "170141183460469231731687303715884105728");
-  EXPECT_EQ(Text(~Count(0)), "340282366920938463463374607431768211455");
+  EXPECT_EQ(Text(U128(1) << 127), "170141183460469231731687303715884105728");
+  EXPECT_EQ(Text(~U128(0)), "340282366920938463463374607431768211455");
   struct Case {
     std::string_view text;
-    std::optional<Count> value;
+    std::optional<U128> value;
   };
   const Case cases[] = {
       {"0", 0},
       {"0045", 45},
-      {"18446744073709551616", Count(1) << 64},  // past 64 bits
-      {"340282366920938463463374607431768211455", ~Count(0)},
+      {"18446744073709551616", U128(1) << 64},  // past 64 bits
+      {"340282366920938463463374607431768211455", ~U128(0)},
       {"340282366920938463463374607431768211456", std::nullopt},   // 2^128
       {"999999999999999999999999999999999999999", std::nullopt},   // 39 digits, too large
       {"0000000000000000000000000000000000000012", std::nullopt},  // 40 digits
@@ -62,20 +63,13 @@ TEST(Answers, TapeLengthByTypeAndSpeed) {
 }
 
 TEST(Answers, MinutesBeforeTheWorkedReadings) {
-  struct Case {
-    int t, s;
-    float hour, reading, minutes;
-  };
-  const Case cases[] = {
-      {1, 1, 0, 2110, 60},  {1, 1, 0, 11, 0},   {1, 1, 0, 999, 26},
-      {1, 2, 0, 1130, 60},  {1, 3, 0, 770, 59}, {1, 3, 0, 250, 19},
-      {2, 1, 0, 3500, 60},  {2, 3, 0, 11, 1},   {2, 2, 700, 700, 60},
-      {2, 2, 700, 350, 26}, {2, 2, 700, 5, 0},  {1, 1, 0, 0, 0},  // the start of the tape
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(MinutesBefore(MakeTape(c.t, c.s, c.hour), S(c.reading)), S(c.minutes))
+  for (const test::WorkedExample& c : test::kWorkedExamples) {
+    EXPECT_EQ(MinutesBefore(MakeTape(c.t, c.s, static_cast<float>(c.hour)),
+                            S(static_cast<float>(c.reading))),
+              S(static_cast<float>(c.minutes)))
         << c.t << " " << c.s << " " << c.hour << " " << c.reading;
   }
+  EXPECT_EQ(MinutesBefore(MakeTape(1, 1, 0), S(0)), S(0));  // the start of the tape
 }
 
 // Tapes whose readings step by less than, about, and far more than a minute.
@@ -96,7 +90,7 @@ TEST(Answers, FirstReadingReachingAgreesWithAWalkOverEveryReading) {
     std::uint64_t walk = 1;
     for (int m = 0; m <= most_m; ++m) {
       while (ForwardCount(tape, walk) < static_cast<std::uint64_t>(m)) ++walk;
-      const std::optional<Count> found = FirstReadingReaching(tape, static_cast<Count>(m));
+      const std::optional<U128> found = FirstReadingReaching(tape, static_cast<U128>(m));
       ASSERT_TRUE(found.has_value()) << m;
       ASSERT_EQ(Text(*found), std::to_string(walk))
           << "t " << tape.t << " s " << tape.s << " H "
@@ -111,7 +105,7 @@ TEST(Answers, FirstReadingReachingAgreesWithAWalkOverEveryReading) {
 TEST(Answers, FirstReadingReachingBeyondExactReadings) {
   struct Case {
     Tape tape;
-    Count minutes;
+    U128 minutes;
   };
   const Case cases[] = {
       {MakeTape(1, 1, 10000000), 200},
@@ -120,10 +114,10 @@ TEST(Answers, FirstReadingReachingBeyondExactReadings) {
       {MakeTape(2, 3, 1000000000), 360},
   };
   for (const Case& c : cases) {
-    const std::optional<Count> found = FirstReadingReaching(c.tape, c.minutes);
+    const std::optional<U128> found = FirstReadingReaching(c.tape, c.minutes);
     ASSERT_TRUE(found.has_value());
-    ASSERT_GT(*found, Count(1) << 24);
-    ASSERT_LT(*found, Count(1) << 64);
+    ASSERT_GT(*found, U128(1) << 24);
+    ASSERT_LT(*found, U128(1) << 64);
     const auto reading = static_cast<std::uint64_t>(*found);
     EXPECT_GE(ForwardCount(c.tape, reading), c.minutes) << Text(c.minutes);
     EXPECT_LT(ForwardCount(c.tape, reading - 1), c.minutes) << Text(c.minutes);
@@ -137,11 +131,11 @@ TEST(Answers, MinutesPastTheMostAnyReadingReachesHaveNoReading) {
   // whose product with F overflows, give the most as well.
   EXPECT_EQ(Forward(tape, 1000000000), most);
   EXPECT_EQ(MostMinutes(MakeTape(1, 1, 1)), most);
-  const auto most_count = static_cast<Count>(most.ToFloat());
-  EXPECT_GT(most_count, Count(1000000));
+  const auto most_count = static_cast<U128>(most.ToFloat());
+  EXPECT_GT(most_count, U128(1000000));
   EXPECT_EQ(FirstReadingReaching(tape, most_count + 1), std::nullopt);
-  EXPECT_EQ(FirstReadingReaching(tape, ~Count(0)), std::nullopt);
-  const std::optional<Count> c = FirstReadingReaching(tape, most_count);
+  EXPECT_EQ(FirstReadingReaching(tape, ~U128(0)), std::nullopt);
+  const std::optional<U128> c = FirstReadingReaching(tape, most_count);
   ASSERT_TRUE(c.has_value());
   EXPECT_EQ(Forward(tape, static_cast<std::uint64_t>(*c)), most);
   EXPECT_LT(Forward(tape, static_cast<std::uint64_t>(*c) - 1), most);
@@ -180,7 +174,7 @@ TEST(Answers, ChartRowsReachTheirMinutesAndTheReadingBeforeDoesNot) {
   }
 }
 
-Fit Fits(Count end_reading, int minutes_left) {
+Fit Fits(U128 end_reading, int minutes_left) {
   Fit fit;
   fit.fits = true;
   fit.end_reading = end_reading;
@@ -195,7 +189,7 @@ Fit Short(std::string short_by) {
 
 TEST(Answers, FitWithinThePastAndFarPastTheEnd) {
   const Tape tape = MakeTape(1, 1);  // 60 minutes; 999 gives 26, 2110 gives 60
-  const Count end_of_tape = *FirstReadingReaching(tape, 60);
+  const U128 end_of_tape = *FirstReadingReaching(tape, 60);
   const std::string past_by = std::to_string(ForwardCount(tape, 3000) - 60);
   const std::string most_less_60 =
       std::to_string(static_cast<std::uint64_t>(MostMinutes(tape).ToFloat()) - 60);

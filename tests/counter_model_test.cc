@@ -9,6 +9,7 @@
 
 #include "model/tape_tables.h"
 #include "model/winding.h"
+#include "tests/worked_examples.h"
 
 namespace quillmere {
 namespace {
@@ -19,39 +20,16 @@ constexpr int kT60 = 1, kT120 = 2;
 constexpr int kSP = 1, kEP = 2, kSLP = 3;
 
 int Minutes(int t, int s, Single entered, float reading) {
-  return static_cast<int>(ConvertCounter(t, s, Calibrate(t, s, entered), S(reading)).ToFloat());
+  return static_cast<int>(ConvertCounter(t, s, S(reading), Calibrate(t, s, entered)).ToFloat());
 }
 
-TEST(CounterModel, WorkedExamplesWithTheDefaultCalibration) {
-  struct Case {
-    int t, s;
-    float reading;
-    int minutes;
-  };
-  const Case cases[] = {
-      {kT60, kSP, 2110, 60},
-      {kT60, kSP, 1, 0},
-      {kT60, kSP, 10, 0},
-      {kT60, kSP, 11, 0},
-      {kT60, kSP, 100, 2},
-      {kT60, kSP, 500, 13},
-      {kT60, kSP, 999, 26},
-      {kT60, kEP, 1130, 60},
-      {kT60, kSLP, 770, 59},  // not 60: the roundings decide
-      {kT60, kSLP, 250, 19},
-      {kT120, kSP, 3500, 60},
-      {kT120, kSP, 999, 12},
-      {kT120, kEP, 2100, 60},
-      {kT120, kSLP, 1523, 60},
-      {kT120, kSLP, 11, 1},
-      {kT120, kSLP, 999, 36},
-      // One block for 1 to 10, two from 11: the last block is counted whole.
-      {kT120, kSLP, 10, 0},
-      {kT120, kSLP, 20, 1},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Minutes(c.t, c.s, S(0), c.reading), c.minutes)
-        << TapeTypeLabel(c.t) << " " << SpeedLabel(c.s) << " " << c.reading;
+TEST(CounterModel, WorkedExamples) {
+  for (const test::WorkedExample& c : test::kWorkedExamples) {
+    // The table's own one-hour counter as Enter alone leaves it.
+    const bool own = S(static_cast<float>(c.hour)) == DefaultHourCounter(c.t, c.s);
+    const Single entered = own ? S(0) : S(static_cast<float>(c.hour));
+    EXPECT_EQ(Minutes(c.t, c.s, entered, static_cast<float>(c.reading)), c.minutes)
+        << TapeTypeLabel(c.t) << " " << SpeedLabel(c.s) << " " << c.hour << " " << c.reading;
   }
 }
 
@@ -108,10 +86,10 @@ TEST(CounterModel, MatchesThePlainLoopOverManyReadings) {
                               178981.0f, 182391.0f, 182401.0f, 1234567.0f, 16777211.0f}) {
           const float n = reading * calibration.scale_factor.ToFloat();
           const float want = ReferenceMinutes(ReferenceLength(ReferenceRadius(t), n), s);
-          EXPECT_EQ(ConvertCounter(t, s, calibration, S(reading)).ToFloat(), want)
+          EXPECT_EQ(ConvertCounter(t, s, S(reading), calibration).ToFloat(), want)
               << t << " " << s << " " << entered << " " << reading;
           if (reading < 2e6f) {
-            EXPECT_EQ(ConvertCounterByBlocks(t, s, calibration, S(reading)).ToFloat(), want)
+            EXPECT_EQ(ConvertCounterByBlocks(t, s, S(reading), calibration).ToFloat(), want)
                 << t << " " << s << " " << entered << " " << reading;
           }
         }
@@ -192,16 +170,16 @@ TEST(CounterModel, LimitsBeyondTheCounterStopAtTheFixedPoint) {
 
   const Calibration factor2 = Calibrate(kT60, kSP, S(1055));
   ASSERT_EQ(factor2.scale_factor, S(2));
-  EXPECT_EQ(ConvertCounter(kT60, kSP, Calibrate(kT60, kSP, S(0)), S(0x1p28f)).ToFloat(),
+  EXPECT_EQ(ConvertCounter(kT60, kSP, S(0x1p28f), Calibrate(kT60, kSP, S(0))).ToFloat(),
             ReferenceMinutes(length, kSP));
-  EXPECT_EQ(ConvertCounter(kT120, kSLP, Calibrate(kT120, kSLP, S(0)), S(3e8f)).ToFloat(),
+  EXPECT_EQ(ConvertCounter(kT120, kSLP, S(3e8f), Calibrate(kT120, kSLP, S(0))).ToFloat(),
             ReferenceMinutes(length, kSLP));
-  EXPECT_EQ(ConvertCounter(kT60, kEP, Calibrate(kT60, kEP, S(565)), S(1e38f)).ToFloat(),
+  EXPECT_EQ(ConvertCounter(kT60, kEP, S(1e38f), Calibrate(kT60, kEP, S(565))).ToFloat(),
             ReferenceMinutes(length, kEP));  // 1e38 x 2 overflows
-  EXPECT_EQ(ConvertCounterByBlocks(kT60, kEP, Calibrate(kT60, kEP, S(565)), S(1e38f)).ToFloat(),
+  EXPECT_EQ(ConvertCounterByBlocks(kT60, kEP, S(1e38f), Calibrate(kT60, kEP, S(565))).ToFloat(),
             ReferenceMinutes(length, kEP));
   // Just below 2^28 the loop still ends by its own test, a little short.
-  EXPECT_LT(ConvertCounter(kT60, kSP, Calibrate(kT60, kSP, S(0)), S(std::nextafter(0x1p28f, 0.0f)))
+  EXPECT_LT(ConvertCounter(kT60, kSP, S(std::nextafter(0x1p28f, 0.0f)), Calibrate(kT60, kSP, S(0)))
                 .ToFloat(),
             ReferenceMinutes(length, kSP));
 }

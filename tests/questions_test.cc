@@ -23,6 +23,7 @@
 #include "flow/program.h"
 #include "host/headless/headless_host.h"
 #include "model/counter_model.h"
+#include "tests/worked_examples.h"
 
 namespace quillmere {
 namespace {
@@ -95,6 +96,15 @@ TEST(CommandLine, MinutesForReadings) {
       {{"-t", "T-60", "-s", "SP", "--format", "csv", "2110", "3000"},
        Out("reading,minutes\n2110,60\n3000,91\n")},
   });
+}
+
+TEST(CommandLine, WorkedExamples) {
+  for (const test::WorkedExample& c : test::kWorkedExamples) {
+    const std::string hour = std::to_string(c.hour), reading = std::to_string(c.reading);
+    EXPECT_EQ(Answer({"-t", TapeTypeLabel(c.t), "-s", SpeedLabel(c.s), "-H", hour, reading}),
+              Out(reading + "\t" + std::to_string(c.minutes) + "\n"))
+        << c.t << " " << c.s << " " << hour << " " << reading;
+  }
 }
 
 // Readings found by search; each agrees with the forward conversion in

@@ -222,7 +222,7 @@ TEST(CounterModelSweep, MinutesForEveryReadingToAMillion) {
         }
       }
       if (reading <= 20000 || reading % 97 == 0) {
-        const float minutes = ConvertCounter(c.t, c.s, calibration, S(reading)).ToFloat();
+        const float minutes = ConvertCounter(c.t, c.s, S(reading), calibration).ToFloat();
         if (!mismatches.Check(minutes == PlainMinutes(plain.length(), c.s))) {
           ADD_FAILURE() << "reading " << reading << ": " << minutes << " minutes, not "
                         << PlainMinutes(plain.length(), c.s);
@@ -267,7 +267,7 @@ TEST(CounterModelSweep, RandomReadingsFarBeyondTheCounter) {
     for (const Reading& r : readings) {
       plain.RunTo(r.n);
       beyond += r.n >= 0x1p28f;
-      const float minutes = ConvertCounter(t, r.s, r.calibration, S(r.reading)).ToFloat();
+      const float minutes = ConvertCounter(t, r.s, S(r.reading), r.calibration).ToFloat();
       if (!mismatches.Check(minutes == PlainMinutes(plain.length(), r.s))) {
         ADD_FAILURE() << "reading " << r.reading << " x " << r.calibration.scale_factor.ToFloat()
                       << ", speed " << r.s << ": " << minutes << ", not "

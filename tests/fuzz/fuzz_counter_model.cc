@@ -103,11 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const float reading = Reading(Take<std::uint32_t>(data, size), kind);
 
   const Calibration calibration = Calibrate(t, s, Single::FromFloat(entered));
-  const float minutes = ConvertCounter(t, s, calibration, Single::FromFloat(reading)).ToFloat();
+  const float minutes = ConvertCounter(t, s, Single::FromFloat(reading), calibration).ToFloat();
   const float product = reading * calibration.scale_factor.ToFloat();
   const float n = product < 0x1p127f ? product : 0x1p127f;
   if (n < 0x1p17f) {
-    if (!(ConvertCounterByBlocks(t, s, calibration, Single::FromFloat(reading)).ToFloat() ==
+    if (!(ConvertCounterByBlocks(t, s, Single::FromFloat(reading), calibration).ToFloat() ==
           minutes)) {
       std::abort();
     }

@@ -9,19 +9,19 @@
 
 #include "console/failure.h"
 #include "console/number_text.h"
+#include "console/u128.h"
 
 using namespace quillmere;
-using u128 = unsigned __int128;
 
 namespace {
 
 // A value m x 2^e with m below 2^64 or so; rounds as the conversion does.
 struct Binary {
-  u128 m;
+  U128 m;
   int e;
 };
 
-int BitLength(u128 x) {
+int BitLength(U128 x) {
   int n = 0;
   while (x != 0) ++n, x >>= 1;
   return n;
@@ -31,9 +31,9 @@ int BitLength(u128 x) {
 Binary Round(Binary x, int bits) {
   const int excess = BitLength(x.m) - bits;
   if (excess <= 0) return x;
-  const u128 half = u128{1} << (excess - 1);
-  const u128 rest = x.m & ((u128{1} << excess) - 1);
-  u128 kept = x.m >> excess;
+  const U128 half = U128{1} << (excess - 1);
+  const U128 rest = x.m & ((U128{1} << excess) - 1);
+  U128 kept = x.m >> excess;
   if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
   return Round({kept, x.e + excess}, bits);  // a carry may add a bit
 }
@@ -41,8 +41,8 @@ Binary Round(Binary x, int bits) {
 bool AtLeast2To127(Binary x) { return x.m != 0 && BitLength(x.m) + x.e > 127; }
 
 std::optional<float> Reference(std::string_view digits) {
-  const u128 bound = u128{6553} << 48;
-  u128 v = 0;
+  const U128 bound = U128{6553} << 48;
+  U128 v = 0;
   std::size_t i = 0;
   while (i < digits.size() && v < bound) v = v * 10 + static_cast<unsigned>(digits[i++] - '0');
   const int d = static_cast<int>(digits.size() - i);

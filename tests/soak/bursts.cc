@@ -2,7 +2,12 @@
 
 #include <signal.h>
 
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "model/counter_model.h"
+#include "tests/worked_examples.h"
 
 namespace quillmere::test {
 namespace {
@@ -35,29 +40,6 @@ std::string Trim(std::string text) {
   text.erase(0, text.find_first_not_of(' '));
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
-}
-
-// Readings with a known number of minutes (the model's worked examples), by
-// tape type, speed and the one-hour counter in effect.
-struct Example {
-  std::string_view tape, speed;
-  std::string_view hour;
-  std::vector<std::pair<int, int>> minutes;  // reading, minutes
-};
-const std::vector<Example>& Examples() {
-  static const std::vector<Example> examples = {
-      {"T-60",
-       "SP",
-       "2110",
-       {{2110, 60}, {1, 0}, {10, 0}, {11, 0}, {100, 2}, {500, 13}, {999, 26}}},
-      {"T-60", "EP or LP", "1130", {{1130, 60}}},
-      {"T-60", "SLP", "770", {{770, 59}, {250, 19}}},
-      {"T-120", "SP", "3500", {{3500, 60}, {999, 12}}},
-      {"T-120", "EP or LP", "2100", {{2100, 60}}},
-      {"T-120", "EP or LP", "700", {{700, 60}, {350, 26}, {5, 0}}},  // calibrated: F = 3
-      {"T-120", "SLP", "1523", {{1523, 60}, {11, 1}, {999, 36}}},
-  };
-  return examples;
 }
 
 }  // namespace
@@ -434,16 +416,22 @@ Burst BurstMaker::CheckedAnswer(const std::vector<std::string>& rows) {
       const std::string tape = After(rows, "Tape Type is ", " ");
       const std::string speed = After(rows, "Tape Speed is ", "    ");
       const std::string hour = Trim(After(rows, "1st Hour Counter is ", "  "));
-      for (const Example& example : Examples()) {
-        if (example.tape != tape || example.speed != speed || example.hour != hour) continue;
-        if (!Chance(70)) break;
-        const auto& [reading, minutes] =
-            example
-                .minutes[static_cast<std::size_t>(Pick(static_cast<int>(example.minutes.size())))];
-        Burst burst = Answer(std::to_string(reading));
+      // Readings with a known number of minutes, for the tape, speed and
+      // one-hour counter in effect.
+      std::vector<test::WorkedExample> known;
+      for (const test::WorkedExample& example : test::kWorkedExamples) {
+        if (TapeTypeLabel(example.t) == tape && SpeedLabel(example.s) == speed &&
+            std::to_string(example.hour) == hour) {
+          known.push_back(example);
+        }
+      }
+      if (!known.empty() && Chance(70)) {
+        const test::WorkedExample& example =
+            known[static_cast<std::size_t>(Pick(static_cast<int>(known.size())))];
+        Burst burst = Answer(std::to_string(example.reading));
         burst.next = Prompt::kCounter;
-        burst.shown = "Counter Value of  " + std::to_string(reading) + "  is  " +
-                      std::to_string(minutes) + "  minutes into the tape";
+        burst.shown = "Counter Value of  " + std::to_string(example.reading) + "  is  " +
+                      std::to_string(example.minutes) + "  minutes into the tape";
         return burst;
       }
       const int reading = 1 + Pick(9999);

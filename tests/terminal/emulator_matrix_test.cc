@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -25,6 +24,7 @@
 #include "flow/program.h"
 #include "host/headless/headless_host.h"
 #include "tests/helpers.h"
+#include "tests/terminal/captured_screen.h"
 #include "tests/terminal/tmux_session.h"
 
 extern char** environ;
@@ -43,10 +43,13 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-// SGR colour `n` (0 black, 1 red, ... 7 white) as the text palette's number.
-char PaletteOfSgr(int n) {
-  for (int colour = 0; colour < 8; ++colour) {
-    if (test::kBackgroundSgr[colour] == 40 + n) return static_cast<char>('0' + colour);
+// A background as the text palette's number, '-' for the terminal's own and
+// '?' for any other: the basic colours 0 to 7 (40-47), or the same indexed.
+char PaletteOf(test::CapturedColour colour) {
+  if (colour.kind == test::CapturedColour::kDefault) return '-';
+  if (colour.kind == test::CapturedColour::kDirect) return '?';
+  for (int palette = 0; palette < 8; ++palette) {
+    if (test::kBackgroundSgr[palette] == 40 + colour.value) return static_cast<char>('0' + palette);
   }
   return '?';
 }
@@ -73,44 +76,12 @@ Seen Expected(int width, std::string_view keys) {
 // capture-pane -e -N: text with SGR sequences, trailing blanks kept.
 Seen ParseCapture(const std::string& capture, int width) {
   Seen seen;
-  std::istringstream lines(capture);
-  char background = '-';  // the capture's SGR state runs on from line to line
-  for (std::string line; std::getline(lines, line) && seen.characters.size() < kRows;) {
-    std::string characters, backgrounds;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
-        const std::size_t end = line.find_first_of("m", i + 2);
-        if (end == std::string::npos) break;
-        std::vector<int> numbers{0};
-        for (std::size_t j = i + 2; j < end; ++j) {
-          if (line[j] == ';' || line[j] == ':') {
-            numbers.push_back(0);
-          } else {
-            numbers.back() = numbers.back() * 10 + (line[j] - '0');
-          }
-        }
-        for (std::size_t k = 0; k < numbers.size(); ++k) {
-          const int p = numbers[k];
-          if (p == 0 || p == 49) {
-            background = '-';
-          } else if (p >= 40 && p <= 47) {
-            background = PaletteOfSgr(p - 40);
-          } else if (p >= 100 && p <= 107) {
-            background = '?';
-          } else if ((p == 38 || p == 48) && k + 1 < numbers.size()) {
-            const bool indexed = numbers[k + 1] == 5;
-            if (p == 48) {
-              const int n = indexed && k + 2 < numbers.size() ? numbers[k + 2] : -1;
-              background = PaletteOfSgr(n);
-            }
-            k += indexed ? 2 : 4;
-          }
-        }
-        i = end;
-        continue;
-      }
-      characters += line[i];
-      backgrounds += background;
+  for (const test::CapturedRow& row : test::ReadCapture(capture)) {
+    if (seen.characters.size() == kRows) break;
+    std::string characters = test::RowText(row);
+    std::string backgrounds(row.size(), '-');
+    for (std::size_t column = 0; column < row.size(); ++column) {
+      backgrounds[column] = PaletteOf(row[column].background);
     }
     characters.resize(width, ' ');
     backgrounds.resize(width, '-');
@@ -215,7 +186,10 @@ class ScreenEmulator : public Emulator {
   }
   void RunScreen(const std::vector<std::string>& arguments) const {
     std::string command = Environment() + " screen";
-    for (const std::string& a : arguments) command += " " + TmuxSession::Quote(a);
+    for (const std::string& a : arguments) {
+      command += ' ';  // not " " + Quote(a): GCC 12 warns falsely of an overlap there
+      command += TmuxSession::Quote(a);
+    }
     command += " >/dev/null 2>&1";
     [[maybe_unused]] const int status = std::system(command.c_str());
   }

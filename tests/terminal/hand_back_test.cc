@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "tests/terminal/captured_screen.h"
 #include "tests/terminal/process_watch.h"
 #include "tests/terminal/tmux_session.h"
 
@@ -26,40 +27,16 @@ std::string FaultyProgram() {
   return TmuxSession::Quote(std::string(QUILLMERE_BINARY_DIR) + "/faulty_program");
 }
 
-// Whether `text` shows in the terminal's default colours: the SGR state that
-// capture-pane gives up to it on its row is all reset.
+// Whether `text` shows in the terminal's default colours, every cell of it
+// with no colour and no attribute set.
 bool InPlainColours(const TmuxSession& session, std::string_view text) {
-  const std::string screen = session.ScreenWithEscapes();
-  const std::size_t at = screen.find(text);
-  if (at == std::string::npos) return false;
-  const std::size_t newline = screen.rfind('\n', at);
-  const std::size_t row_start = newline == std::string::npos ? 0 : newline + 1;
-  const std::string before = screen.substr(row_start, at - row_start);
-  bool foreground = false, background = false, other = false;  // set away from the default
-  for (std::size_t sgr = before.find("\x1b["); sgr != std::string::npos;
-       sgr = before.find("\x1b[", sgr + 1)) {
-    const std::size_t end = before.find('m', sgr);
-    std::istringstream parameters(before.substr(sgr + 2, end - sgr - 2));
-    for (std::string p; std::getline(parameters, p, ';');) {
-      const int n = p.empty() ? 0 : std::stoi(p);
-      if (n == 0) {
-        foreground = background = other = false;
-      } else if (n == 39) {
-        foreground = false;
-      } else if (n == 49) {
-        background = false;
-      } else if ((n >= 30 && n <= 38) || (n >= 90 && n <= 97)) {
-        foreground = true;
-      } else if ((n >= 40 && n <= 48) || (n >= 100 && n <= 107)) {
-        background = true;
-      } else if (n >= 20 && n <= 29) {
-        other = false;  // the attributes' resets
-      } else {
-        other = true;
-      }
-    }
+  for (const test::CapturedRow& row : test::ReadCapture(session.ScreenWithEscapes())) {
+    const std::size_t at = test::RowText(row).find(text);
+    if (at == std::string::npos) continue;
+    return std::all_of(row.begin() + at, row.begin() + at + text.size(),
+                       [](const test::CapturedCell& cell) { return cell.Plain(); });
   }
-  return !foreground && !background && !other;
+  return false;
 }
 
 // The terminal after the program has ended, as the shell found it before:

@@ -14,6 +14,7 @@
 
 #include "host/keys/key_decoder.h"
 #include "tests/helpers.h"
+#include "tests/terminal/captured_screen.h"
 #include "tests/terminal/tmux_session.h"
 
 namespace quillmere {
@@ -55,53 +56,6 @@ std::vector<std::string> ExpectedGrid() {
   return rows;
 }
 
-// One cell of `capture-pane -e` output: its character and SGR state.
-struct Shown {
-  char character = ' ';
-  int foreground = 39;
-  int background = 49;
-  bool blinking = false;
-};
-
-std::vector<std::vector<Shown>> ParseEscapes(const std::string& text) {
-  std::vector<std::vector<Shown>> rows(1);
-  Shown state;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      rows.emplace_back();
-    } else if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
-      std::size_t end = text.find_first_of("mHJK", i + 2);
-      std::vector<int> numbers{0};
-      for (std::size_t j = i + 2; j < end; ++j) {
-        if (text[j] == ';')
-          numbers.push_back(0);
-        else
-          numbers.back() = numbers.back() * 10 + (text[j] - '0');
-      }
-      if (text[end] == 'm') {
-        for (int p : numbers) {
-          if (p == 0)
-            state = Shown{};
-          else if (p == 5)
-            state.blinking = true;
-          else if (p == 25)
-            state.blinking = false;
-          else if ((p >= 30 && p <= 39) || (p >= 90 && p <= 97))
-            state.foreground = p;
-          else if (p >= 40 && p <= 49)
-            state.background = p;
-        }
-      }
-      i = end;
-    } else {
-      Shown cell = state;
-      cell.character = text[i];
-      rows.back().push_back(cell);
-    }
-  }
-  return rows;
-}
-
 TEST(TerminalHost, DrawsTheGridWithItsColoursAndScrolls) {
   TmuxSession session(Driver("grid log"));
   ASSERT_TRUE(session.WaitForText("after")) << session.ReadFile("log");
@@ -110,27 +64,28 @@ TEST(TerminalHost, DrawsTheGridWithItsColoursAndScrolls) {
   EXPECT_EQ(session.Screen(), ExpectedGrid());
   EXPECT_FALSE(session.CursorState().visible);
 
-  const std::vector<std::vector<Shown>> shown = ParseEscapes(session.ScreenWithEscapes());
+  const std::vector<test::CapturedRow> shown = test::ReadCapture(session.ScreenWithEscapes());
   ASSERT_GE(shown.size(), 24u);
   // Row 1: the sixteen foregrounds in the text palette's order.
   for (int colour = 0; colour < 16; ++colour) {
     ASSERT_GT(shown[0].size(), 19u + colour);
-    EXPECT_EQ(shown[0][19 + colour].foreground, test::kForegroundSgr[colour]) << colour;
-    EXPECT_FALSE(shown[0][19 + colour].blinking);
+    EXPECT_EQ(shown[0][19 + colour].foreground, test::SgrColour(test::kForegroundSgr[colour]))
+        << colour;
+    EXPECT_FALSE(shown[0][19 + colour].Blinking());
   }
   for (int column = 19; column < 36; ++column) {  // bright white on magenta
     if (shown[1][column].character == ' ') continue;
-    EXPECT_EQ(shown[1][column].foreground, 97) << column;
-    EXPECT_EQ(shown[1][column].background, 45) << column;
+    EXPECT_EQ(shown[1][column].foreground, test::SgrColour(97)) << column;
+    EXPECT_EQ(shown[1][column].background, test::SgrColour(45)) << column;
   }
   for (int column = 19; column < 27; ++column) {  // blinking yellow on black
-    EXPECT_TRUE(shown[2][column].blinking) << column;
-    EXPECT_EQ(shown[2][column].foreground, 93) << column;
+    EXPECT_TRUE(shown[2][column].Blinking()) << column;
+    EXPECT_EQ(shown[2][column].foreground, test::SgrColour(93)) << column;
   }
-  EXPECT_FALSE(shown[3][0].blinking);
+  EXPECT_FALSE(shown[3][0].Blinking());
   for (int column = 0; column < 5; ++column) {  // written into the blue line
-    EXPECT_EQ(shown[23][column].background, 44) << column;
-    EXPECT_EQ(shown[23][column].foreground, 97) << column;
+    EXPECT_EQ(shown[23][column].background, test::SgrColour(44)) << column;
+    EXPECT_EQ(shown[23][column].foreground, test::SgrColour(97)) << column;
   }
 }
 
