@@ -172,7 +172,8 @@ std::optional<KeyResult> TerminalHost::TakeKey() {
   ServiceSignals();
   ReadInput();
   ThrowIfEnded();
-  if (keys_.empty()) return std::nullopt;
+  // Keys typed while the size notice shows wait for the screen to be back.
+  if (keys_.empty() || !writer_.Fits()) return std::nullopt;
   return Take(keys_);
 }
 
@@ -180,6 +181,8 @@ bool TerminalHost::TakeBreak() {
   ServiceSignals();
   ReadInput();
   ThrowIfEnded();
+  // A break silenced the tone at once; its flag waits with the keys.
+  if (!writer_.Fits()) return false;
   const bool pending = break_;
   break_ = false;
   return pending;
@@ -206,7 +209,8 @@ void TerminalHost::WaitUntil(std::chrono::nanoseconds deadline) {
     ServiceSignals();
     ReadInput();
     ThrowIfEnded();
-    if (break_ || (deadline == kNever && !keys_.empty())) return;
+    const bool waiting = break_ || (deadline == kNever && !keys_.empty());
+    if (waiting && writer_.Fits()) return;
     const std::chrono::nanoseconds now = Now();
     if (deadline <= now) return;
     // The decoder's quiet time wakes the wait only while it holds something.
