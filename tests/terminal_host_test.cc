@@ -202,6 +202,31 @@ TEST(TerminalHost, WindowSizeDecidesTheWidth) {
   }
 }
 
+// While the size notice shows, keys and a break wait in the queue: the
+// program sees them only once its screen is back.
+TEST(TerminalHost, KeysWaitWhileTheSizeNoticeShows) {
+  Fixture f;
+  f.system.window = {10, 30, 0, 0};
+  std::unique_ptr<TerminalHost> host = f.Open();
+  f.system.input.push_back(ScriptedSystem::Bytes("60\r\x1c"));
+  EXPECT_EQ(host->TakeKey(), std::nullopt);
+  EXPECT_FALSE(host->TakeBreak());
+  // A wait for a key goes on until the screen fits again.
+  int waits = 0;
+  f.system.on_wait = [&] {
+    ++waits;
+    f.system.window = {25, 80, 0, 0};
+    raise(SIGWINCH);
+  };
+  host->WaitUntil(Host::kNever);
+  EXPECT_EQ(waits, 1);
+  EXPECT_TRUE(host->TakeBreak());
+  EXPECT_EQ(host->TakeKey(), "6");
+  EXPECT_EQ(host->TakeKey(), "0");
+  EXPECT_EQ(host->TakeKey(), "\r");
+  EXPECT_EQ(host->TakeKey(), std::nullopt);
+}
+
 TEST(TerminalHost, InterruptedWaitsGoOn) {
   Fixture f;
   f.system.poll_errors = {EINTR, EINTR};

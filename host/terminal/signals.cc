@@ -24,12 +24,14 @@ constexpr std::array kBreakSignals = {SIGINT, SIGQUIT};
 constexpr std::array kEndSignals = {SIGHUP,  SIGTERM, SIGUSR1,  SIGUSR2,   SIGALRM,
                                     SIGPIPE, SIGXCPU, SIGXFSZ,  SIGVTALRM, SIGPROF,
                                     SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr std::array kStopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 std::atomic<bool> break_flag{false};
 std::atomic<bool> resize_flag{false};
 std::atomic<bool> continue_flag{false};
 std::atomic<int> end_signal{0};
+std::atomic<bool> ending{false};  // an ending signal came, taken by the host or not
 std::atomic<int> wake_write_fd{-1};
 std::atomic<int> tone_fd{-1};
 std::atomic<bool> handed_back{false};
@@ -109,16 +111,16 @@ void Unblock(int signal) {
 
 void OnSignal(int signal);
 
-// Stops as the default for SIGTSTP would, with the terminal handed back; a
+// Stops as the default for `signal` would, with the terminal handed back; a
 // stop the kernel discards (no job control) returns at once.
-void Stop() {
+void Stop(int signal) {
   HandBack();
   struct sigaction ours;
-  sigaction(SIGTSTP, nullptr, &ours);
-  SetAction(SIGTSTP, SIG_DFL);
-  Unblock(SIGTSTP);
-  raise(SIGTSTP);
-  sigaction(SIGTSTP, &ours, nullptr);
+  sigaction(signal, nullptr, &ours);
+  SetAction(signal, SIG_DFL);
+  Unblock(signal);
+  raise(signal);
+  sigaction(signal, &ours, nullptr);
 }
 
 void OnSignal(int signal) {
@@ -132,12 +134,17 @@ void OnSignal(int signal) {
     case Action::kResize: resize_flag.store(true); break;
     case Action::kContinue: continue_flag.store(true); break;
     case Action::kStop:
-      Stop();
+      // With an end due the program must end, not stop again: the call that
+      // asked from the background (taking the terminal) then fails with
+      // EINTR, as this handler does not restart it.
+      if (ending.load()) break;
+      Stop(signal);
       continue_flag.store(true);
       break;
     case Action::kEnd: {
       // The host ends at its next step; if one is already due, it may be
       // stuck, so this one does not wait for it.
+      ending.store(true);
       int none = 0;
       if (!end_signal.compare_exchange_strong(none, signal)) {
         HandBack();
@@ -170,7 +177,7 @@ void Install(System& sys, int tty_fd, int out_fd, const termios& saved) {
   saved_tty_fd = tty_fd;
   hand_back_fd = out_fd;
   saved_mode = saved;
-  handed_back.store(false);
+  handed_back.store(true);  // nothing to give back until the host has taken it
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
     wake_read_fd = fds[0];
@@ -186,7 +193,12 @@ void Install(System& sys, int tty_fd, int out_fd, const termios& saved) {
   action_of[SIGWINCH] = Action::kResize;
   action_of[SIGCONT] = Action::kContinue;
   // Left as found when ignored: whoever started us asked for that (nohup, say).
-  if (!IgnoredNow(SIGTSTP)) action_of[SIGTSTP] = Action::kStop;
+  // The background's stops (taking the terminal, or reading it, from the
+  // background) are caught too, so that an ending signal that comes while
+  // the program waits to be brought to the foreground ends it.
+  for (int s : kStopSignals) {
+    if (!IgnoredNow(s)) action_of[s] = Action::kStop;
+  }
   for (int s : kEndSignals) {
     if (!IgnoredNow(s)) action_of[s] = Action::kEnd;
   }
@@ -204,7 +216,11 @@ void Install(System& sys, int tty_fd, int out_fd, const termios& saved) {
   }
   for (int s = 1; s < NSIG; ++s) {
     if (action_of[s] == Action::kNone) continue;
-    action.sa_flags = SA_RESTART | (action_of[s] == Action::kFault ? SA_ONSTACK : 0);
+    // A background stop interrupts what asked for the terminal, so that the
+    // asker sees an end that came meanwhile (see kStop).
+    const bool background_stop = s == SIGTTIN || s == SIGTTOU;
+    action.sa_flags =
+        (background_stop ? 0 : SA_RESTART) | (action_of[s] == Action::kFault ? SA_ONSTACK : 0);
     sigaction(s, &action, &previous[s]);
   }
   previous_terminate = std::set_terminate(OnTerminate);
@@ -228,13 +244,21 @@ void Uninstall() noexcept {
   resize_flag.store(false);
   continue_flag.store(false);
   end_signal.store(0);
+  ending.store(false);
 }
 
 const termios& SavedMode() { return saved_mode; }
 
 void RestoreSavedMode() noexcept {
   if (saved_tty_fd < 0 || calls == nullptr) return;
+  // Set from the background too: the mode is ours to give back, and with
+  // SIGTTOU blocked the terminal neither stops us nor refuses.
+  sigset_t block, previous_mask;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &block, &previous_mask);
   Retried([] { return calls->SetMode(saved_tty_fd, &saved_mode); });
+  sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
 }
 
 void SetToneDevice(int fd) { tone_fd.store(fd); }
@@ -256,6 +280,16 @@ void HandBack() noexcept {
 }
 
 void Retaken() { handed_back.store(false); }
+bool HandedBack() { return handed_back.load(); }
+
+StopsHeld::StopsHeld() {
+  sigset_t block;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &block, &previous_);
+}
+
+StopsHeld::~StopsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 bool TakeBreak() { return break_flag.exchange(false); }
 bool TakeResize() { return resize_flag.exchange(false); }

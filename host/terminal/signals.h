@@ -1,6 +1,7 @@
 // Signals: what a signal handler may touch, and how the terminal is handed back from one.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
@@ -15,7 +16,9 @@ namespace quillmere::signals {
 // both through. What each signal does:
 //   SIGINT, SIGQUIT   the break: silences the console tone at once, sets a flag
 //   SIGWINCH          the terminal changed size        SIGCONT  back from a stop
-//   SIGTSTP           hands the terminal back, stops; on going on, as SIGCONT
+//   SIGTSTP, and SIGTTOU or SIGTTIN (the terminal asked for from the background)
+//                     hands the terminal back, stops; on going on, as SIGCONT.
+//                     Not while an ending signal is due: the program ends instead
 //   SIGHUP, SIGTERM and every other signal that would end the process from
 //   outside (SIGUSR1, SIGALRM, SIGPIPE, the real-time signals, ...)
 //                     noted for the host, which ends the program at its next
@@ -45,8 +48,23 @@ void PrepareHandBack(std::string_view bytes);
 // the prepared bytes as far as the terminal takes them without waiting, and
 // sets the saved mode. Only once until Retaken. Async-signal-safe.
 void HandBack() noexcept;
-// The host has the terminal again (after a stop).
+// The host has the terminal (at start, and after a stop).
 void Retaken();
+// Not the host's: not yet taken, or handed back and not taken again.
+bool HandedBack();
+
+// While one lives, SIGTSTP waits, so that a stop never finds the terminal
+// half taken.
+class StopsHeld {
+ public:
+  StopsHeld();
+  ~StopsHeld();
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // Each tests and clears its flag in one step.
 bool TakeBreak();

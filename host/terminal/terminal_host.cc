@@ -81,13 +81,17 @@ void TerminalHost::Restore() noexcept {
   restored_ = true;
   signals::SetToneDevice(-1);
   if (console_tone_.Available()) console_tone_.Stop();
-  writer_.Finish(cursor_mark_);
-  // Ending by a signal, the terminal gets what it takes at once and no more.
-  WriteAll(writer_.Draw(), ended_by_ == 0 && !signals::EndPending());
-  writer_.ClearPending();
+  // Never taken (an end came while it waited for the foreground), or given
+  // back at a stop and not taken again: the terminal is someone else's.
+  if (!signals::HandedBack()) {
+    writer_.Finish(cursor_mark_);
+    // Ending by a signal, the terminal gets what it takes at once and no more.
+    WriteAll(writer_.Draw(), ended_by_ == 0 && !signals::EndPending());
+    writer_.ClearPending();
+    signals::RestoreSavedMode();
+  }
   // An ending signal that cut the last write short ends the process by it.
   if (ended_by_ == 0) ended_by_ = signals::TakeEnd();
-  signals::RestoreSavedMode();
   signals::Uninstall();
   if (own_out_fd_) system_.Close(out_fd_);
 }
@@ -97,7 +101,7 @@ void TerminalHost::Close() noexcept {
   if (ended_by_ != 0) signals::DieBySignal(ended_by_);
 }
 
-void TerminalHost::EnterRawMode() {
+bool TerminalHost::EnterRawMode() {
   termios raw = signals::SavedMode();
   // Input: no CR/NL translation (Enter is told apart by the decoder), no
   // XON/XOFF flow control (Ctrl+S and Ctrl+Q are keys), no parity marks, no
@@ -115,14 +119,21 @@ void TerminalHost::EnterRawMode() {
   raw.c_cc[VTIME] = 0;
   // TCSANOW rather than TCSAFLUSH: keys typed ahead are kept. Started in
   // the background, the process stops here (SIGTTOU) until it is brought
-  // to the foreground, before it has drawn anything.
-  Retried([&] { return system_.SetMode(in_fd_, &raw); });
+  // to the foreground, before it has drawn anything; an ending signal that
+  // comes meanwhile interrupts the wait.
+  for (;;) {
+    if (system_.SetMode(in_fd_, &raw) == 0 || errno != EINTR) return true;
+    if (signals::EndPending()) return false;
+  }
 }
 
 void TerminalHost::TakeOver() {
-  // A stop that comes from here on hands the terminal back again.
-  signals::Retaken();
-  EnterRawMode();
+  {
+    const signals::StopsHeld held;
+    if (!EnterRawMode()) return;  // ending before the terminal was ours: it stays as it is
+    // A stop that comes from here on hands the terminal back again.
+    signals::Retaken();
+  }
   // Whoever ran while the program was stopped may have changed the size,
   // the modes and the screen: everything is drawn anew.
   const TerminalSize size = SizeOf(system_, STDOUT_FILENO);
@@ -152,6 +163,8 @@ std::optional<KeyResult> TerminalHost::TakeKey() {
   ServiceSignals();
   ReadInput();
   ThrowIfEnded();
+  // Keys typed while the size notice shows wait for the screen to be back.
+  if (!writer_.Fits()) return std::nullopt;
   return keys_.TakeKey();
 }
 
@@ -159,6 +172,8 @@ bool TerminalHost::TakeBreak() {
   ServiceSignals();
   ReadInput();
   ThrowIfEnded();
+  // A break silenced the tone at once; its flag waits with the keys.
+  if (!writer_.Fits()) return false;
   return keys_.TakeBreak();
 }
 
@@ -183,7 +198,8 @@ void TerminalHost::WaitUntil(std::chrono::nanoseconds deadline) {
     ServiceSignals();
     ReadInput();
     ThrowIfEnded();
-    if (keys_.BreakPressed() || (deadline == kNever && keys_.HasKey())) return;
+    const bool waiting = keys_.BreakPressed() || (deadline == kNever && keys_.HasKey());
+    if (waiting && writer_.Fits()) return;
     const std::chrono::nanoseconds now = Now();
     if (deadline <= now) return;
     // The decoder's quiet time wakes the wait only while it holds something.
@@ -204,7 +220,9 @@ void TerminalHost::WaitUntil(std::chrono::nanoseconds deadline) {
 
 void TerminalHost::ServiceSignals() {
   if (signals::TakeBreak()) NoticeBreak();
-  if (signals::TakeContinue()) TakeOver();
+  // Going on with an end due, the program ends without taking the terminal
+  // again (and without stopping again to wait for the foreground).
+  if (signals::TakeContinue() && !signals::EndPending()) TakeOver();
   if (signals::TakeResize()) {
     const TerminalSize size = SizeOf(system_, STDOUT_FILENO);
     writer_.Resize(size.rows, size.columns);
@@ -274,7 +292,8 @@ void TerminalHost::NoticeBreak() {
 }
 
 void TerminalHost::WriteOut() {
-  if (restored_ || writer_.Draw().empty()) return;  // the terminal is no longer ours
+  // Not ours: restored, or handed back and not taken again.
+  if (restored_ || signals::HandedBack() || writer_.Draw().empty()) return;
   if (!WriteAll(writer_.Draw(), true) && !signals::EndPending()) hangup_ = true;
   writer_.ClearPending();
 }

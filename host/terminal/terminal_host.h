@@ -72,7 +72,7 @@ class TerminalHost : public Host {
   TerminalHost(System& system, const termios& saved, TerminalCaps caps, int out_fd,
                bool own_out_fd);
 
-  void EnterRawMode();
+  bool EnterRawMode();    // false when an ending signal came first
   void TakeOver();        // raw mode, the screen drawn anew at the terminal's size
   void ServiceSignals();  // break, resize, continue; an end is only noted
   void ThrowIfEnded();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -190,6 +191,132 @@ TEST(JobControlNone, StartedInTheBackgroundItWaitsForTheForeground) {
   session.SendLiteral(" ");
   ASSERT_TRUE(session.WaitForText("Enter tape type"));
   kill(pid, SIGTERM);
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
+}
+
+// An ending signal that comes while the program is stopped, or waits to be
+// brought to the foreground, ends it as soon as it runs again. Each runs it
+// under an interactive bash (which, unlike a script's shell, leaves the
+// background's stops to the job), waits for the end by itself and, past its
+// deadline, fails and kills the program.
+class StoppedProgram : public ::testing::Test {
+ protected:
+  static constexpr std::chrono::seconds kDeadline{10};
+
+  // A command line that first writes run-program.sh, which starts the
+  // program after writing its pid to the file "pid", then runs `then`.
+  static std::string WithProgramScript(const std::string& then) {
+    return "printf 'echo $$ > pid; exec %s\\n' " + TmuxSession::Quote(test::Program()) +
+           " > run-program.sh\n" + then;
+  }
+  // `script` in an interactive bash, where "sh run-program.sh" starts the program.
+  static std::string InteractiveBash(const std::string& script) {
+    return WithProgramScript("bash --norc --noprofile -i -c " + TmuxSession::Quote(script));
+  }
+
+  static int Pid(const TmuxSession& session) {
+    int pid = 0;
+    TmuxSession::WaitUntil([&] {
+      pid = std::atoi(session.ReadFile("pid").c_str());
+      return pid > 0;
+    });
+    return pid;
+  }
+
+  // Whether `file` (in the session's folder) appears in time; if not, the
+  // program is killed.
+  static bool Ended(const TmuxSession& session, const std::string& file) {
+    if (TmuxSession::WaitUntil([&] { return !session.ReadFile(file).empty(); }, kDeadline)) {
+      return true;
+    }
+    if (const int pid = Pid(session); pid > 0) kill(pid, SIGKILL);
+    return false;
+  }
+};
+
+// In the background it stops at once (it may not take the terminal); the
+// shell's kill sends TERM and CONT.
+TEST_F(StoppedProgram, TermEndsItWhileItWaitsForTheForeground) {
+  TmuxSession session(
+      InteractiveBash("sh run-program.sh &\n"
+                      // Once the shell knows of the stop: only then does its kill send CONT.
+                      "until jobs -s > stopped; [ -s stopped ]; do sleep 0.01; done\n"
+                      "kill -TERM %1\n"
+                      // Until the shell has seen it go on: while its record says
+                      // stopped, wait answers at once with the stop.
+                      "for i in $(seq 100); do\n"
+                      "  wait $!; rc=$?; [ $rc -ne 150 ] && break; sleep 0.01\n"
+                      "done\n"
+                      "echo $rc > status"));
+  ASSERT_TRUE(Ended(session, "status")) << "TERM did not end the stopped program";
+  // 128 + SIGTERM; 150 would be a second stop for the foreground.
+  EXPECT_EQ(session.ReadFile("status"), "143\n");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
+  EXPECT_FALSE(session.WaitForText("Quillmere", 0ms)) << "it drew without the terminal";
+}
+
+// A command run by timeout stands outside the terminal's foreground group,
+// so the program waits there until timeout's TERM (and CONT) ends it.
+TEST_F(StoppedProgram, TimeoutEndsItUnderScript) {
+  TmuxSession session(WithProgramScript(
+      "script -q -c 'timeout 1.5 sh run-program.sh; echo rc=$? > rc-timeout' log </dev/null"));
+  ASSERT_TRUE(Ended(session, "rc-timeout")) << "timeout's TERM did not end the program";
+  EXPECT_EQ(session.ReadFile("rc-timeout"), "rc=124\n");  // timeout's word for "timed out"
+}
+
+// Stopped with the terminal handed back, then TERM, then CONT: it ends
+// without taking the terminal again, and without stopping a second time
+// for the foreground it no longer has. The whole job stops, as with a
+// stop key, so that the shell takes the terminal back; the job's own
+// shell records how the program ended.
+TEST_F(StoppedProgram, TermWhileStoppedEndsItOnContinue) {
+  TmuxSession session(
+      InteractiveBash("sh -c 'sh run-program.sh; echo $? > status'\n"
+                      "stty -g > stopped\n"
+                      "until [ -e status ]; do sleep 0.01; done"));
+  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
+  const int pid = Pid(session);
+  ASSERT_NE(pid, 0);
+  const pid_t job = getpgid(pid);
+  ASSERT_GT(job, 0);
+  ASSERT_TRUE(test::Answer(session, "", "Enter tape type"));
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
+  kill(-job, SIGTSTP);
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return !session.ReadFile("stopped").empty(); }));
+  EXPECT_EQ(ProcessState(pid), 'T');
+  kill(pid, SIGTERM);
+  kill(-job, SIGCONT);
+  ASSERT_TRUE(Ended(session, "status")) << "TERM and CONT did not end the stopped program";
+  EXPECT_EQ(session.ReadFile("status"), "143\n");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
+}
+
+// A stop that comes just after an ending signal is not taken: the program
+// ends rather than waiting stopped for someone to continue it. SIGSTOP,
+// which no program can catch, holds TERM until CONT; the stop is sent after
+// CONT, which would discard it, so both usually wait for the program's
+// first step.
+TEST_F(StoppedProgram, AStopAfterTermIsNotTaken) {
+  TmuxSession session(
+      InteractiveBash("sh -c 'sh run-program.sh; echo $? > status'\n"
+                      "until [ -e status ]; do sleep 0.01; done"));
+  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
+  const int pid = Pid(session);
+  ASSERT_NE(pid, 0);
+  const pid_t job = getpgid(pid);
+  ASSERT_GT(job, 0);
+  ASSERT_TRUE(test::Answer(session, "", "Enter tape type"));
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
+  kill(-job, SIGSTOP);
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return ProcessState(pid) == 'T'; }));
+  kill(pid, SIGTERM);
+  kill(-job, SIGCONT);
+  kill(pid, SIGTSTP);
+  ASSERT_TRUE(Ended(session, "status")) << "the stop after TERM was taken";
+  EXPECT_EQ(session.ReadFile("status"), "143\n");
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/terminal/process_watch.h"
 #include "tests/terminal/tmux_session.h"
 
 namespace quillmere {
@@ -144,6 +145,28 @@ TEST(ProgramInATerminal, ARefusedKeyRingsTheBellAtOnce) {
   session.SendLiteral("x");
   EXPECT_TRUE(
       TmuxSession::WaitUntil([&] { return session.Output().find('\a') != std::string::npos; }));
+}
+
+// Keys typed while the window is too small wait, unseen, until the screen
+// is back; then each is answered as it would have been.
+TEST(ProgramInATerminal, KeysTypedWhileTheSizeNoticeShowsWaitForTheScreen) {
+  TmuxSession session(Program());
+  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
+  const int pid = session.ProgramPid();
+  ASSERT_NE(pid, 0);
+  session.Resize(30, 10);
+  ASSERT_TRUE(session.WaitForText("Terminal too small"));
+  session.SendLiteral("x60");
+  session.SendKeys({"C-m"});
+  session.SendLiteral("2");
+  session.SendKeys({"C-m", "C-m"});
+  session.SendLiteral("2110");
+  session.SendKeys({"C-m"});
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
+  EXPECT_TRUE(session.WaitForText("Terminal too small", std::chrono::milliseconds(0)));
+  session.Resize(80, 25);
+  ASSERT_TRUE(session.WaitForText("Counter Value of  2110  is  60  minutes into the tape"));
+  EndsWithZero(session);
 }
 
 }  // namespace
