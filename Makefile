@@ -33,14 +33,16 @@ run:
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@./$(BUILD)/quillmere
 
-# The program and its manual page under PREFIX (DESTDIR, if set, in front of it).
+# The program, its manual page and the page under PREFIX (DESTDIR, if set, in front of it).
+# The page too, where Emscripten is found.
+PAGE := $(if $(shell command -v emcmake 2>/dev/null),web)
 PREFIX ?= /usr/local
-install: configure
+install: configure $(PAGE)
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# $(BUILD)/quillmere_<version>_<arch>.deb, from the program and the manual page alone.
-package: configure
+# $(BUILD)/quillmere_<version>_<arch>.deb: the program, the manual page and the page.
+package: configure $(PAGE)
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere quillmere_compressed_manual
 	@cd $(BUILD) && cpack
 
