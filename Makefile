@@ -100,10 +100,13 @@ web:
 
 # Google Benchmark and the real program through a pseudo-terminal; a short
 # report, with the full output left in $(BUILD)/bench.json and bench.txt.
-# Then the page's figures in headless Chromium.
+# Then the page's figures in headless Chromium, and Lighthouse's scores for it
+# (its npm package, pinned in bench/package.json, only the benchmarks use).
 bench: all web
+	@tools/install-deps --bench
 	@bench/report $(BUILD)
 	@node bench/page.mjs $(WEBBUILD)/quillmere.html
+	@node bench/lighthouse.mjs $(WEBBUILD)/quillmere.html
 
 # One-line faults put into a scratch copy (build-mutants/), each of which a
 # test must catch; the table is in the script. Not part of `make test`.
