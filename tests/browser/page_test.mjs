@@ -523,6 +523,18 @@ describe('the page for everyone', () => {
     }
   });
 
+  // The program keeps its columns once started, and the screen keeps room for them.
+  test('the screen keeps its columns when the window narrows', async () => {
+    const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
+    await waitForText(page, title.rows);
+    await page.setViewportSize({ width: 600, height: 720 });
+    await waitForText(page, title.rows);
+    const [box, row] = await page.locator('#screen').evaluate(e =>
+      [e.getBoundingClientRect().width, e.firstElementChild.scrollWidth]);
+    assert.ok(box >= row - 0.5, `a screen ${box} px wide for a row of ${row} px`);
+    await context.close();
+  });
+
   test('a screen reader hears each new line once, in words', async () => {
     const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
     assert.equal(await page.getByRole('application', { name: /screen/ }).count(), 1);
