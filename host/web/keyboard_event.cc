@@ -88,8 +88,8 @@ std::optional<char> ControlByte(char32_t c, const KeyboardEventInfo& event) {
 std::optional<std::string> TerminalBytes(const KeyboardEventInfo& event) {
   if (event.meta || (event.ctrl && event.shift && !event.alt_graph)) return std::nullopt;
   const std::string escape = event.alt && !event.alt_graph ? "\x1b" : "";
-  // Moving the focus, as on any page, and paste.
-  if (event.key == "Tab" || event.key == "F6") return std::nullopt;
+  // Paste. Tab and F6, which move the focus, are in no table here: they are
+  // the browser's with every modifier.
   if (event.key == "Insert" && event.shift && !event.ctrl && !event.alt) return std::nullopt;
   for (const NamedKey& named : kNamedKeys) {
     // Alt travels in the modifier, as every other modifier does.
