@@ -33,14 +33,16 @@ run:
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@./$(BUILD)/quillmere
 
-# The program and its manual page under PREFIX (DESTDIR, if set, in front of it).
+# The program, its manual page and the page under PREFIX (DESTDIR, if set, in front of it).
+# The page too, where Emscripten is found.
+PAGE := $(if $(shell command -v emcmake 2>/dev/null),web)
 PREFIX ?= /usr/local
-install: configure
+install: configure $(PAGE)
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# $(BUILD)/quillmere_<version>_<arch>.deb, from the program and the manual page alone.
-package: configure
+# $(BUILD)/quillmere_<version>_<arch>.deb: the program, the manual page and the page.
+package: configure $(PAGE)
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere quillmere_compressed_manual
 	@cd $(BUILD) && cpack
 
@@ -99,10 +101,13 @@ web:
 
 # Google Benchmark and the real program through a pseudo-terminal; a short
 # report, with the full output left in $(BUILD)/bench.json and bench.txt.
-# Then the page's figures in headless Chromium.
+# Then the page's figures in headless Chromium, and Lighthouse's scores for it
+# (its npm package, pinned in bench/package.json, only the benchmarks use).
 bench: all web
+	@tools/install-deps --bench
 	@bench/report $(BUILD)
 	@node bench/page.mjs $(WEBBUILD)/quillmere.html
+	@node bench/lighthouse.mjs $(WEBBUILD)/quillmere.html
 
 # One-line faults put into a scratch copy (build-mutants/), each of which a
 # test must catch; the table is in the script. Not part of `make test`.
