@@ -39,9 +39,10 @@ install: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# $(BUILD)/quillmere_<version>_<arch>.deb, from the program and the manual page alone.
+# $(BUILD)/quillmere_<version>_<arch>.deb: the program, its manual page, copyright, changelog.
 package: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target quillmere quillmere_compressed_manual
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmere quillmere_compressed_manual \
+	  quillmere_compressed_changelog
 	@cd $(BUILD) && cpack
 
 # Each stage's time is printed at the end. It first installs what the machine
