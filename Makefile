@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all configure run install package test test-release test-sanitize test-fuzz fuzz \
+.PHONY: all configure run install uninstall package test test-release test-sanitize test-fuzz fuzz \
         fuzz-build bench mutants web format format-check clean
 
 # Configures build directory $(1) with the flags $(2), quietly but for the
@@ -38,6 +38,16 @@ PREFIX ?= /usr/local
 install: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes exactly the files `make install` put there, as cmake --install
+# listed them in $(BUILD)/install_manifest.txt (give the same DESTDIR).
+uninstall:
+	@[ -f $(BUILD)/install_manifest.txt ] || \
+	  { echo "nothing to uninstall: no $(BUILD)/install_manifest.txt" >&2; exit 1; }
+	@while IFS= read -r file || [ -n "$$file" ]; do \
+	  file="$(DESTDIR)$$file"; \
+	  if [ -e "$$file" ] || [ -L "$$file" ]; then rm -- "$$file" && echo "removed $$file" || exit 1; fi; \
+	done < $(BUILD)/install_manifest.txt
 
 # $(BUILD)/quillmere_<version>_<arch>.deb: the program, its manual page, copyright, changelog.
 package: configure
