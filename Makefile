@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all configure run install uninstall package test test-release test-sanitize test-fuzz fuzz \
+.PHONY: all configure run install uninstall package test test-release test-sanitize test-arm64 test-fuzz fuzz \
         fuzz-build bench mutants web format format-check clean
 
 # Configures build directory $(1) with the flags $(2), quietly but for the
@@ -84,6 +84,17 @@ test-sanitize:
 	@cmake --build $(SANBUILD) -j $(JOBS)
 	ctest --test-dir $(SANBUILD) --output-on-failure --no-tests=error -j $(JOBS) $(SANITIZE_TESTS)
 
+# The program and all its tests cross-built for arm64 (Debian's
+# g++-aarch64-linux-gnu and its multiarch libraries), then the unit and
+# exhaustive tests under qemu-user, and the arm64 package checked.
+ARMBUILD ?= build-arm64
+test-arm64:
+	@tools/install-deps --arm64
+	$(call configure,$(ARMBUILD),-DCMAKE_TOOLCHAIN_FILE=$(abspath tools/aarch64-linux-gnu.cmake) \
+	  -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_BENCHMARKS=OFF -DQUILLMERE_WERROR=ON)
+	@cmake --build $(ARMBUILD) -j $(JOBS)
+	ctest --test-dir $(ARMBUILD) --output-on-failure --no-tests=error -j $(JOBS) -L 'unit|exhaustive'
+
 # libFuzzer targets (clang), with ASan and UBSan; each runs FUZZ_SECONDS.
 fuzz-build:
 	$(call configure,$(FUZZBUILD),-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
@@ -128,4 +139,4 @@ format-check:
 	@git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) build-mutants
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) $(ARMBUILD) build-mutants
