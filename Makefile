@@ -22,8 +22,11 @@ endef
 all: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# TOOLCHAIN=tools/aarch64-linux-gnu.cmake (in a build folder of its own, say
+# BUILD=build-arm64) cross-builds, for make package too.
 configure:
-	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release \
+	  $(if $(TOOLCHAIN),-DCMAKE_TOOLCHAIN_FILE=$(abspath $(TOOLCHAIN))))
 
 # Only the program, not the tests and benchmarks; first what building it needs
 # (installed when run as root, otherwise named with the command that installs it).
@@ -86,14 +89,16 @@ test-sanitize:
 
 # The program and all its tests cross-built for arm64 (Debian's
 # g++-aarch64-linux-gnu and its multiarch libraries), then the unit and
-# exhaustive tests under qemu-user, and the arm64 package checked.
+# exhaustive tests under qemu-user, and the arm64 package built and checked
+# (its files, its Depends, lintian).
 ARMBUILD ?= build-arm64
 test-arm64:
 	@tools/install-deps --arm64
 	$(call configure,$(ARMBUILD),-DCMAKE_TOOLCHAIN_FILE=$(abspath tools/aarch64-linux-gnu.cmake) \
 	  -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_BENCHMARKS=OFF -DQUILLMERE_WERROR=ON)
 	@cmake --build $(ARMBUILD) -j $(JOBS)
-	ctest --test-dir $(ARMBUILD) --output-on-failure --no-tests=error -j $(JOBS) -L 'unit|exhaustive'
+	ctest --test-dir $(ARMBUILD) --output-on-failure --no-tests=error -j $(JOBS) \
+	  -L 'unit|exhaustive|package'
 
 # libFuzzer targets (clang), with ASan and UBSan; each runs FUZZ_SECONDS.
 fuzz-build:
