@@ -125,8 +125,11 @@ web:
 
 # Google Benchmark and the real program through a pseudo-terminal; a short
 # report, with the full output left in $(BUILD)/bench.json and bench.txt.
-# Then the page's figures in headless Chromium.
-bench: all web
+# Then the page's figures in headless Chromium. First what it needs, as for
+# make test.
+bench:
+	@tools/install-deps
+	@$(MAKE) --no-print-directory all web
 	@bench/report $(BUILD)
 	@node bench/page.mjs $(WEBBUILD)/quillmere.html
 
