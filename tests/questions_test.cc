@@ -6,8 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -18,6 +20,7 @@
 
 #include "cli/answers.h"
 #include "cli/arguments.h"
+#include "cli/byte_streams.h"
 #include "cli/responses.h"
 #include "console/number_text.h"
 #include "flow/program.h"
@@ -49,14 +52,20 @@ Result Answer(const std::vector<std::string_view>& args, std::optional<std::stri
   }
   const auto* question = std::get_if<Question>(&invocation);
   if (question == nullptr) return {"", "not a question", -1};
-  std::istringstream in(input.value_or(""));
-  std::ostringstream out, err;
-  const int status = AnswerQuestion(*question, input ? &in : nullptr, out, err);
-  return {out.str(), err.str(), status};
+  TextSource in({input.value_or("")});
+  TextSink out;
+  std::ostringstream err;
+  const int status = AnswerQuestion(*question, {in, !input, out, err});
+  return {out.Text(), err.str(), status};
 }
 
 Result Out(std::string out, int status = 0) { return {std::move(out), "", status}; }
 Result Err(std::string err) { return {"", "quillmere: " + std::move(err) + "\n", 2}; }
+// A refusal of the whole command line, in the form GNU tools give it.
+Result Usage(std::string err) {
+  return {"", "quillmere: " + std::move(err) + "\nTry 'quillmere --help' for more information.\n",
+          2};
+}
 
 struct Case {
   std::vector<std::string_view> args;
@@ -165,21 +174,19 @@ TEST(CommandLine, BadSettingsAndOptionsRefuseEverything) {
        Err("-s XP: a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected")},
       {{"-t", "T-60", "-s", "3", "2110"},
        Err("-s 3: a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected")},
-      {{"-t", "T-60", "2110"}, Err("a reading needs -t TAPE and -s SPEED (see --help)")},
-      {{"-s", "SP", "--at", "5"}, Err("--at needs -t TAPE and -s SPEED (see --help)")},
-      {{"-t", "T-60", "-s"}, Err("-s needs a value")},
+      {{"-t", "T-60", "2110"}, Usage("a reading needs -t TAPE and -s SPEED")},
+      {{"-s", "SP", "--at", "5"}, Usage("--at needs -t TAPE and -s SPEED")},
+      {{"-t", "T-60", "-s"}, Usage("-s needs a value")},
       {{"-t", "T-60", "-s", "SP", "--step", "5", "1"}, Err("--step goes with --chart")},
       {{"-t", "T-60", "-s", "SP", "--chart", "--step", "0"},
        Err("--step 0: a whole number of minutes from 1 to 60 is expected")},
       {{"-t", "T-60", "-s", "SP", "--chart", "--step", "61"},
        Err("--step 61: a whole number of minutes from 1 to 60 is expected")},
       {{"-t", "T-60", "-s", "SP", "--chart", "1"}, Err("--chart takes no values: 1")},
-      {{"-t", "T-60", "-s", "SP", "--fit", "1"},
-       Err("--fit needs a reading and a minute count (see --help)")},
+      {{"-t", "T-60", "-s", "SP", "--fit", "1"}, Usage("--fit needs a reading and a minute count")},
       {{"-t", "T-60", "-s", "SP", "--left", "--at", "1"},
-       Err("--left and --at ask different questions: give one of them")},
-      {{"-t", "T-60", "-s", "SP", "--frobnicate", "1"},
-       Err("unknown argument '--frobnicate' (quillmere --help lists the options)")},
+       Usage("--left and --at ask different questions: give one of them")},
+      {{"-t", "T-60", "-s", "SP", "--frobnicate", "1"}, Usage("unknown argument '--frobnicate'")},
       {{"-t", "T-60", "-s", "SP", "--format", "xml", "1"},
        Err("--format xml: csv or text is expected")},
       // The one-hour field holds 21 digits behind " 2110 ", 22 behind " 770 ".
@@ -241,9 +248,10 @@ TEST(CommandLine, BadValuesAreRefusedOneByOne) {
 TEST(CommandLine, ReadingsFromStandardInput) {
   const std::vector<std::string_view> sp = {"-t", "T-60", "-s", "SP"};
   EXPECT_EQ(Answer(sp, "2110\r\n\r\n\n  3000 \t\r\n2110"), Out("2110\t60\n3000\t91\n2110\t60\n"));
-  EXPECT_EQ(Answer(sp, "2110\nabc\n3000\n"),
-            (Result{"2110\t60\n3000\t91\n",
-                    "quillmere: abc: a reading is a whole number of at most 39 digits\n", 2}));
+  EXPECT_EQ(
+      Answer(sp, "2110\nabc\n3000\n"),
+      (Result{"2110\t60\n3000\t91\n",
+              "quillmere: line 2: abc: a reading is a whole number of at most 39 digits\n", 2}));
   EXPECT_EQ(Answer(sp, ""), Out(""));
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--format", "csv"}, ""), Out("reading,minutes\n"));
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--left"}, "2090\r\n"), Out("2090\t1\n"));
@@ -251,19 +259,32 @@ TEST(CommandLine, ReadingsFromStandardInput) {
   // Readings on the command line win; standard input is not read.
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "2110"}, "3000\n"), Out("2110\t60\n"));
   // With standard input a terminal and nothing given: one usage line.
-  EXPECT_EQ(Answer(sp), Err("no readings given, and standard input is a terminal (see --help)"));
+  EXPECT_EQ(Answer(sp), Usage("no readings given, and standard input is a terminal"));
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--at"}),
-            Err("no minute counts given, and standard input is a terminal (see --help)"));
+            Usage("no minute counts given, and standard input is a terminal"));
 }
 
-TEST(CommandLine, AnswersThatCannotBeWrittenAreAFailure) {
-  std::ostringstream out, err;
-  out.setstate(std::ios::badbit);  // as a full disk leaves it
-  const std::vector<std::string_view> args = {"-t", "T-60", "-s", "SP", "2110"};
+TEST(CommandLine, AFailedWriteEndsTheAnswersWithItsReason) {
+  const std::vector<std::string_view> args = {"-t", "T-60", "-s", "SP"};
   const Invocation invocation = ReadArguments(args);
   ASSERT_TRUE(std::holds_alternative<Question>(invocation));
-  EXPECT_EQ(AnswerQuestion(std::get<Question>(invocation), nullptr, out, err), 1);
-  EXPECT_EQ(err.str(), "quillmere: standard output: the answers could not be written\n");
+  const Question& question = std::get<Question>(invocation);
+  struct Case {
+    std::size_t room;  // what the sink takes before it fails
+    int error;
+  };
+  // Within the first block and some blocks on: the sink's reason, once.
+  for (const Case c : {Case{0, ENOSPC}, Case{200000, EPIPE}}) {
+    std::string lines;
+    for (int i = 0; i < 200000; ++i) lines += "2110\n";
+    TextSource in({lines});
+    TextSink out(c.room, c.error);
+    std::ostringstream err;
+    EXPECT_EQ(AnswerQuestion(question, {in, false, out, err}), 2);
+    EXPECT_EQ(err.str(),
+              "quillmere: standard output: " + std::string(std::strerror(c.error)) + "\n");
+    EXPECT_EQ(out.Text().size(), c.room);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -405,9 +426,10 @@ TEST(CommandLine, TheProgramAnswersThroughPipesAndFiles) {
   const std::string lines = "2110\r\n\nx\n3000\n";
   ASSERT_EQ(write(in_fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   lseek(in_fd, 0, SEEK_SET);
-  EXPECT_EQ(RunProgramWith({"-t", "T-60", "-s", "SP"}, in_fd),
-            (Result{"2110\t60\n3000\t91\n",
-                    "quillmere: x: a reading is a whole number of at most 39 digits\n", 2}));
+  EXPECT_EQ(
+      RunProgramWith({"-t", "T-60", "-s", "SP"}, in_fd),
+      (Result{"2110\t60\n3000\t91\n",
+              "quillmere: line 3: x: a reading is a whole number of at most 39 digits\n", 2}));
   close(in_fd);
   unlink(in_path);
 
@@ -428,7 +450,7 @@ TEST(CommandLine, TheProgramAnswersThroughPipesAndFiles) {
   }
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
-  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 1) << wait_status;
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 2) << wait_status;
   close(full_fd);
 }
 
@@ -445,7 +467,7 @@ TEST(CommandLine, TheProgramLeavesATerminalOnStandardInputAlone) {
   ASSERT_EQ(tcgetattr(slave, &before), 0);
 
   EXPECT_EQ(RunProgramWith({"-t", "T-60", "-s", "SP"}, slave),
-            Err("no readings given, and standard input is a terminal (see --help)"));
+            Usage("no readings given, and standard input is a terminal"));
   EXPECT_EQ(RunProgramWith({"-t", "T-60", "-s", "SP", "2110"}, slave), Out("2110\t60\n"));
 
   termios after{};
