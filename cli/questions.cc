@@ -48,10 +48,10 @@ class Reporter {
   Reporter(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
   void Refuse(const std::string& message) {
     out_.flush();
-    err_ << kMe;
-    if (line_ != 0) err_ << "line " << line_ << ": ";
-    err_ << message << '\n';
-    err_.flush();
+    // One write for the line, as a shared terminal or log should get it.
+    std::string line(kMe);
+    if (line_ != 0) line += "line " + std::to_string(line_) + ": ";
+    err_ << line + message + '\n' << std::flush;
     refused_ = true;
   }
   // A refusal of the whole command, in the usage's form.
@@ -377,12 +377,16 @@ class InputValues {
     return field;
   }
 
+  // Another question's answers came in: none of their values is this one's.
+  bool Foreign() const { return foreign_; }
+
  private:
   bool IsHeader(std::string_view text) {
     if (text == CsvHeader(ShapeOf(mode_).columns)) return true;
     for (Mode other : {Mode::kMinutes, Mode::kLeft, Mode::kAt, Mode::kFit}) {
       if (text == CsvHeader(ShapeOf(other).columns)) {
         reporter_.Refuse(Shown(text) + ": the header of another question's answers");
+        foreign_ = true;
         return true;
       }
     }
@@ -391,6 +395,7 @@ class InputValues {
 
   Mode mode_;
   Reporter& reporter_;
+  bool foreign_ = false;
 };
 
 // What AnswerEachValue needs of the run: the input and the output's state.
@@ -413,6 +418,7 @@ bool AnswerInput(Mode mode, void (Answers::*answer)(std::string_view), Answers& 
       (answers.*answer)(*value);
     }
     if (flow.writer.Failed()) return false;
+    if (values.Foreign()) break;
   }
   flow.reporter.SetLine(0);
   if (flow.in.Error() != 0) {
@@ -468,7 +474,8 @@ int AnswerQuestion(const Question& question, const Streams& streams) {
   const int status = Answer(question, streams, writer, out);
   // Answers that never arrived are a failure, not a silent success.
   if (!out.flush() || writer.Failed()) {
-    streams.err << kMe << FailureText("standard output", streams.out.Error()) << '\n';
+    streams.err << std::string(kMe) + FailureText("standard output", streams.out.Error()) + '\n'
+                << std::flush;
     return 2;
   }
   return status;
