@@ -311,6 +311,12 @@ TEST(CommandLine, InputInTheProgramsOwnForms) {
         2}},
       // A line too long for any value is refused by its start; the next is answered.
       {sp,
+       "2110," + ones + "\n3000\n",  // a value in its first field changes nothing
+       {"3000\t91\n",
+        "quillmere: line 1: 2110," + std::string(40, '1') +
+            "...: a reading is a whole number of at most 39 digits\n",
+        2}},
+      {sp,
        ones + ",60\n2110\n",
        {"2110\t60\n",
         "quillmere: line 1: " + std::string(45, '1') +
@@ -663,12 +669,15 @@ TEST(CommandLine, TheProgramStopsWhenItsReaderHasGone) {
   ASSERT_TRUE(program.Write("2110\n"));
   EXPECT_EQ(program.ReadUntil("\n"), "2110\t60\n");
   program.CloseOutput();
-  // Input keeps coming, as from `yes`: the program must end all the same.
+  // Input keeps coming, as from `yes`: the program must end all the same,
+  // long before 20 MB of it.
   std::string lines;
   for (int i = 0; i < 1000; ++i) lines += "2110\n";
-  while (program.Write(lines)) {
-  }
+  int writes = 0;
+  while (writes < 4000 && program.Write(lines)) ++writes;
   sigaction(SIGPIPE, &before, nullptr);
+  EXPECT_LT(writes, 4000);
+  program.CloseInput();
   EXPECT_EQ(program.Errors(), "quillmere: standard output: Broken pipe\n");
   EXPECT_EQ(program.Wait().first, 2);
 }
