@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (args.size() > 10) return -1;
 
   const Invocation invocation = ReadArguments(args);
-  if (std::holds_alternative<FullScreen>(invocation)) std::abort();  // there are arguments
+  // There are arguments: only "--" alone, which ends the options before none, is no question.
+  const bool only_end_of_options = args.size() == 1 && args.front() == "--";
+  if (std::holds_alternative<FullScreen>(invocation) != only_end_of_options) std::abort();
   std::string out_text, err_text;
   int status = 0;
   if (const auto* question = std::get_if<Question>(&invocation)) {
