@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "console/single.h"
 
@@ -23,6 +24,20 @@ Calibration Calibrate(int t, int s, Single entered);
 // Whole minutes of tape before counter reading `c` (a whole number, not 0);
 // t is 1 or 2.
 Single ConvertCounter(int t, int s, Single c, Calibration calibration);
+
+// ConvertCounter for many readings of one tape, bit for bit: the lengths of
+// the passes it makes one by one are worked out once (some 70 KB), so that a
+// reading below about 180,000 (at a scale factor of 1) is a look-up.
+class CounterConverter {
+ public:
+  CounterConverter(int t, int s, Calibration calibration);
+  Single operator()(Single c) const;
+
+ private:
+  int t_, s_;
+  Calibration calibration_;
+  std::vector<Single> lengths_;  // after 0, 1, 2, ... passes
+};
 
 // The same minutes from the block loop run one pass at a time, as the model
 // states it: slow (up to some 36 million passes), but plain to read. The
