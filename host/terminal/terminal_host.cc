@@ -306,8 +306,8 @@ bool TerminalHost::WriteAll(const std::string& bytes, bool wait) {
   while (done < bytes.size()) {
     // Not waiting, it offers one sequence at a time, so that a terminal that
     // takes no more refuses between two.
-    const std::size_t size = wait ? bytes.size() - done
-                                  : signals::SequenceLength(std::string_view(bytes).substr(done));
+    const std::size_t size =
+        wait ? bytes.size() - done : signals::SequenceLength(std::string_view(bytes).substr(done));
     const ssize_t n = system_.Write(out_fd_, bytes.data() + done, size);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
