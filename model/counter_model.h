@@ -24,6 +24,11 @@ Calibration Calibrate(int t, int s, Single entered);
 // t is 1 or 2.
 Single ConvertCounter(int t, int s, Single c, Calibration calibration);
 
+// The model's time at reading `c`, in minutes: the quotient that
+// ConvertCounter rounds to whole minutes, before that rounding. It moves in
+// steps of one block of 10 of the model's counter steps, never between them.
+Single ModelTime(int t, int s, Single c, Calibration calibration);
+
 // The same minutes from the block loop run one pass at a time, as the model
 // states it: slow (up to some 36 million passes), but plain to read. The
 // definition that ConvertCounter is tested against.
