@@ -429,10 +429,10 @@ describe('the page for everyone', () => {
     const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
     await waitForText(page, title.rows);
     const order = ['Quillmere screen', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0',
-      'Backspace', 'Enter', 'Mute tones', 'How to use'];
+      'Backspace', 'Enter', 'Mute tones', 'Tape labels', 'How to use'];
     const focused = () => page.evaluate(() => {
       const e = document.activeElement;
-      return { name: e.getAttribute('aria-label') || e.textContent.trim(),
+      return { name: e.labels?.[0]?.textContent || e.getAttribute('aria-label') || e.textContent.trim(),
         ring: getComputedStyle(e).outlineStyle !== 'none' };
     });
     for (const name of order) {
@@ -450,7 +450,28 @@ describe('the page for everyone', () => {
     assert.equal((await focused()).name, '1');
     // Enter on a keypad key is that key's press, not the program's Enter.
     await page.keyboard.press('Enter');
-    await waitForText(page, expected(80, ['Space 1']).screens[0].rows);
+    const screenNow = expected(80, ['Space 1']).screens[0].rows;
+    await waitForText(page, screenNow);
+    assert.deepEqual((await page.evaluate(() => window.recorded)).tones, []);
+
+    // Enter on the tape labels switch opens the view, whose fields come
+    // next; what is typed in them stays out of the program.
+    await page.getByRole('button', { name: 'Tape labels' }).focus();
+    await page.keyboard.press('Enter');
+    await page.locator('#labels').waitFor({ state: 'visible' });
+    const fields = ['Tape type', 'Speed', 'Known points (optional)', 'Capture start', 'Label list',
+      'Open a CSV file', 'Format', 'Save the chapter file', 'How to use'];
+    for (const name of fields) {
+      await page.keyboard.press('Tab');
+      assert.deepEqual(await focused(), { name, ring: true }, `Tab to ${name}`);
+      if (name === 'Label list') await page.keyboard.type('0,A');  // the save button can be used
+    }
+    for (const name of ['Tape labels', ...fields.slice(0, -1)].reverse()) {
+      await page.keyboard.press('Shift+Tab');
+      assert.deepEqual(await focused(), { name, ring: true }, `Shift+Tab to ${name}`);
+    }
+    await page.waitForTimeout(200);
+    await waitForText(page, screenNow);
     assert.deepEqual((await page.evaluate(() => window.recorded)).tones, []);
     await context.close();
   });
