@@ -519,6 +519,7 @@ describe('the page for everyone', () => {
     const textSize = async page => parseFloat(await page.locator('#screen')
       .evaluate(e => getComputedStyle(e).fontSize));
     let before = 0;
+    let formBefore = 0;
     for (const zoom of [1, 2, 4]) {
       const { context, page } = await openWith({
         viewport: { width: Math.round(1024 / zoom), height: Math.round(720 / zoom) },
@@ -540,6 +541,25 @@ describe('the page for everyone', () => {
       }
       await tap(page, '6 0 Enter');
       await waitForText(page, expected(columns, ['', 'Space', '6 0 Enter']).screens[2].rows);
+
+      // The tape labels view's text grows with zoom too, and each of its
+      // controls can be reached.
+      await page.getByRole('button', { name: 'Tape labels' }).click();
+      await page.getByLabel('Label list').fill('0,Start\n');
+      await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
+      const formText = parseFloat(await page.getByLabel('Label list')
+        .evaluate(e => getComputedStyle(e).fontSize)) * zoom;
+      assert.ok(formText > formBefore, `${zoom * 100} %: the form's text ${formText} device px`);
+      formBefore = formText;
+      for (const control of await page.locator('#labels :is(input, select, textarea, button)').all()) {
+        await control.scrollIntoViewIfNeeded();
+        const reached = await control.evaluate(e => {
+          const r = e.getBoundingClientRect();
+          return r.right <= innerWidth + 0.5 && r.left >= -0.5 &&
+            document.elementFromPoint(r.x + Math.min(r.width / 2, 20), r.y + r.height / 2) === e;
+        });
+        assert.ok(reached, `${zoom * 100} %: ${await control.evaluate(e => e.id)} out of reach`);
+      }
       await context.close();
     }
   });
@@ -599,6 +619,14 @@ describe('the page for everyone', () => {
         await waitForText(page, want.screens[i].rows);
         assert.deepEqual(await axeViolations(page), [], `${columns} columns, after "${keys}"`);
       }
+      // The tape labels view, with its table, then with a refusal.
+      await page.getByRole('button', { name: 'Tape labels' }).click();
+      await page.getByLabel('Label list').fill('0,Start\n1000,"News, late"\n');
+      await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
+      assert.deepEqual(await axeViolations(page), [], `${columns} columns, the tape labels view`);
+      await page.getByLabel('Capture start').fill('x');
+      await page.locator('#labels-table').waitFor({ state: 'hidden', timeout: 5000 });
+      assert.deepEqual(await axeViolations(page), [], `${columns} columns, a refusal in the view`);
       await context.close();
     }
   });
