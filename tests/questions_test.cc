@@ -696,7 +696,10 @@ TEST(CommandLine, AHugeLineIsRefusedInFlatMemory) {
                                   "...: a reading is a whole number of at most 39 digits\n");
   const auto [status, peak_kb] = program.Wait();
   EXPECT_EQ(status, 2);
-  EXPECT_LT(peak_kb, 16 * 1024);
+  // Under an emulator the figure is the emulator's own as well.
+  if (!QUILLMERE_EMULATED) {
+    EXPECT_LT(peak_kb, 16 * 1024);
+  }
 }
 
 // Standard input on a terminal: a usage line, and the terminal's mode is
