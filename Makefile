@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all configure run install package test test-release test-sanitize test-fuzz fuzz \
+.PHONY: all configure run install uninstall package test test-release test-sanitize test-arm64 test-fuzz fuzz \
         fuzz-build bench mutants web format format-check clean
 
 # Configures build directory $(1) with the flags $(2), quietly but for the
@@ -22,8 +22,11 @@ endef
 all: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# TOOLCHAIN=tools/aarch64-linux-gnu.cmake (in a build folder of its own, say
+# BUILD=build-arm64) cross-builds, for make package too.
 configure:
-	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release \
+	  $(if $(TOOLCHAIN),-DCMAKE_TOOLCHAIN_FILE=$(abspath $(TOOLCHAIN))))
 
 # Only the program, not the tests and benchmarks; first what building it needs
 # (installed when run as root, otherwise named with the command that installs it).
@@ -33,15 +36,29 @@ run:
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@./$(BUILD)/quillmere
 
-# The program and its manual page under PREFIX (DESTDIR, if set, in front of it).
+# The program, its manual page and the page under PREFIX (DESTDIR, if set, in front of it).
+# The page too, where Emscripten is found.
+PAGE := $(if $(shell command -v emcmake 2>/dev/null),web)
 PREFIX ?= /usr/local
-install: configure
+install: configure $(PAGE)
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# $(BUILD)/quillmere_<version>_<arch>.deb, from the program and the manual page alone.
-package: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target quillmere quillmere_compressed_manual
+# Removes exactly the files `make install` put there, as cmake --install
+# listed them in $(BUILD)/install_manifest.txt (give the same DESTDIR).
+uninstall:
+	@[ -f $(BUILD)/install_manifest.txt ] || \
+	  { echo "nothing to uninstall: no $(BUILD)/install_manifest.txt" >&2; exit 1; }
+	@while IFS= read -r file || [ -n "$$file" ]; do \
+	  file="$(DESTDIR)$$file"; \
+	  if [ -e "$$file" ] || [ -L "$$file" ]; then rm -- "$$file" && echo "removed $$file" || exit 1; fi; \
+	done < $(BUILD)/install_manifest.txt
+
+# $(BUILD)/quillmere_<version>_<arch>.deb: the program, its manual page, copyright,
+# changelog and the page.
+package: configure $(PAGE)
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmere quillmere_compressed_manual \
+	  quillmere_compressed_changelog
 	@cd $(BUILD) && cpack
 
 # Each stage's time is printed at the end. It first installs what the machine
@@ -74,6 +91,19 @@ test-sanitize:
 	@cmake --build $(SANBUILD) -j $(JOBS)
 	ctest --test-dir $(SANBUILD) --output-on-failure --no-tests=error -j $(JOBS) $(SANITIZE_TESTS)
 
+# The program and all its tests cross-built for arm64 (Debian's
+# g++-aarch64-linux-gnu and its multiarch libraries), then the unit and
+# exhaustive tests under qemu-user, and the arm64 package built and checked
+# (its files, its Depends, lintian).
+ARMBUILD ?= build-arm64
+test-arm64:
+	@tools/install-deps --arm64
+	$(call configure,$(ARMBUILD),-DCMAKE_TOOLCHAIN_FILE=$(abspath tools/aarch64-linux-gnu.cmake) \
+	  -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_BENCHMARKS=OFF -DQUILLMERE_WERROR=ON)
+	@cmake --build $(ARMBUILD) -j $(JOBS)
+	ctest --test-dir $(ARMBUILD) --output-on-failure --no-tests=error -j $(JOBS) \
+	  -L 'unit|exhaustive|package'
+
 # libFuzzer targets (clang), with ASan and UBSan; each runs FUZZ_SECONDS.
 fuzz-build:
 	$(call configure,$(FUZZBUILD),-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
@@ -99,10 +129,15 @@ web:
 
 # Google Benchmark and the real program through a pseudo-terminal; a short
 # report, with the full output left in $(BUILD)/bench.json and bench.txt.
-# Then the page's figures in headless Chromium.
-bench: all web
+# Then the page's figures in headless Chromium, and Lighthouse's scores for it
+# (its npm package, pinned in bench/package.json, only the benchmarks use).
+# First what it needs, as for make test.
+bench:
+	@tools/install-deps --bench
+	@$(MAKE) --no-print-directory all web
 	@bench/report $(BUILD)
 	@node bench/page.mjs $(WEBBUILD)/quillmere.html
+	@node bench/lighthouse.mjs $(WEBBUILD)/quillmere.html
 
 # One-line faults put into a scratch copy (build-mutants/), each of which a
 # test must catch; the table is in the script. Not part of `make test`.
@@ -118,4 +153,4 @@ format-check:
 	@git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) build-mutants
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) $(ARMBUILD) build-mutants

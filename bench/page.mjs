@@ -19,11 +19,14 @@ const url = pathToFileURL(path).href;
 const bytes = readFileSync(path);
 
 // Before the page's own script: when the title first shows, and each key's
-// time next to the moment the screen next changed.
+// time next to the moment the screen next changed. It watches the whole
+// document from before the screen exists, so that a title drawn before the
+// document has finished loading is seen too.
 function probes() {
   window.probe = { title: null, echoes: [], pendingKey: null };
-  const observer = new MutationObserver(() => {
+  const observer = new MutationObserver(records => {
     const screen = document.getElementById('screen');
+    if (!screen || !records.some(record => screen.contains(record.target))) return;
     const now = performance.now();
     if (window.probe.title === null && screen.textContent.includes('VHS Quillmere')) {
       window.probe.title = now;
@@ -33,8 +36,7 @@ function probes() {
       window.probe.pendingKey = null;
     }
   });
-  addEventListener('DOMContentLoaded', () => observer.observe(document.getElementById('screen'),
-    { childList: true, subtree: true, characterData: true }));
+  observer.observe(document, { childList: true, subtree: true, characterData: true });
   addEventListener('keydown', event => { window.probe.pendingKey = event.timeStamp; }, true);
 }
 

@@ -94,6 +94,11 @@ Single MostMinutes(const Tape& tape) {
 }
 
 std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes) {
+  if (minutes <= static_cast<U128>(TapeLength(tape))) return FirstReadingReaching(tape, minutes, 0);
+  return FirstReadingReaching(tape, minutes, CountOf(MostMinutes(tape)));
+}
+
+std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes, U128 most_minutes) {
   // The minutes never fall as the reading grows: the digits' value never
   // falls, nor the block counter limit C x F, the loop runs at least as many
   // passes for a higher limit, and every pass adds to the length. So the
@@ -101,7 +106,7 @@ std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes) {
   // search by doubling and halving finds it.
   // Past the tape's end, ask the slow fixed point whether any reading gets
   // there before searching: the search must not run away.
-  if (minutes > static_cast<U128>(TapeLength(tape)) && minutes > CountOf(MostMinutes(tape))) {
+  if (minutes > static_cast<U128>(TapeLength(tape)) && minutes > most_minutes) {
     return std::nullopt;
   }
   auto reaches = [&](U128 c) {

@@ -49,6 +49,9 @@ Single MostMinutes(const Tape& tape);
 // The smallest reading C >= 1 with at least `minutes` before it; nullopt when
 // no reading gets there (more than MostMinutes).
 std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes);
+// The same, given what MostMinutes gives (in whole minutes), which the
+// search would otherwise work out again for minutes past the tape's end.
+std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes, U128 most_minutes);
 
 // Minutes of tape after a point `minutes` into it; 0 at or past the end.
 int MinutesLeft(const Tape& tape, Single minutes);

@@ -1,4 +1,4 @@
-// Invocation: one pass over the arguments, as a question's options read them.
+// Invocation: the arguments read in order against one table of options.
 #include "cli/arguments.h"
 
 #include <algorithm>
@@ -13,110 +13,198 @@ namespace {
 
 using Mode = Question::Mode;
 
-struct OptionSpec {
-  std::string_view short_name, long_name;
-  std::optional<std::string> Question::*value;
-};
-constexpr OptionSpec kValueOptions[] = {
-    {"-t", "--tape", &Question::tape},   {"-s", "--speed", &Question::speed},
-    {"-H", "--hour", &Question::hour},   {"", "--step", &Question::step},
-    {"", "--format", &Question::format},
-};
+// What an option does once read.
+enum class Kind { kHelp, kVersion, kValue, kMode };
 
-struct ModeSpec {
-  std::string_view name;
-  Mode mode;
+// Every option the program takes. Abbreviations are matched against every
+// long name here, so a new option is one more row and nothing else; a value
+// option needs a member of Question to hold what it is given, a question's
+// option a Mode.
+struct OptionSpec {
+  char short_name;             // '\0' for a long name alone
+  std::string_view long_name;  // without the leading "--"
+  Kind kind;
+  std::optional<std::string> Question::*value = nullptr;  // for kValue
+  Mode mode = Mode::kMinutes;                             // for kMode
 };
-constexpr ModeSpec kModes[] = {
-    {"--at", Mode::kAt}, {"--chart", Mode::kChart}, {"--left", Mode::kLeft}, {"--fit", Mode::kFit}};
+constexpr OptionSpec kOptions[] = {
+    {'h', "help", Kind::kHelp},
+    {'\0', "version", Kind::kVersion},
+    {'t', "tape", Kind::kValue, &Question::tape},
+    {'s', "speed", Kind::kValue, &Question::speed},
+    {'H', "hour", Kind::kValue, &Question::hour},
+    {'\0', "format", Kind::kValue, &Question::format},
+    {'\0', "step", Kind::kValue, &Question::step},
+    {'\0', "at", Kind::kMode, nullptr, Mode::kAt},
+    {'\0', "chart", Kind::kMode, nullptr, Mode::kChart},
+    {'\0', "left", Kind::kMode, nullptr, Mode::kLeft},
+    {'\0', "fit", Kind::kMode, nullptr, Mode::kFit},
+};
 
 std::string UnknownArgument(std::string_view arg) {
-  return "unknown argument '" + Shown(arg) + "' (quillmere --help lists the options)";
+  return "unknown argument '" + Shown(arg) + "'";
 }
 
-// A leading "-" that is not an option: a negative number, refused as a value.
-bool LooksLikeValue(std::string_view arg) {
+// A value, not an option: a lone "-" (standard input), a negative number
+// (refused later as a value), and anything not starting with "-".
+bool IsValue(std::string_view arg) {
   return arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9');
 }
 
-// The arguments read as a question's, up to the first that refuses them.
-struct Reading {
-  Question question;
-  bool any_option = false;             // one of the question's options was seen
-  std::optional<std::string> refusal;  // the line that refuses the arguments
+// An argument that names an option, and the value attached to it, if any.
+struct Match {
+  const OptionSpec* option = nullptr;  // null when refused
+  std::string name;                    // as messages name it: "-t" or "--tape"
+  std::optional<std::string_view> attached;
+  std::string refusal;
 };
 
-// One of the value options at args[i] (taking args[i + 1] when it is the
-// option's value): whether it is one.
-bool TakeValueOption(std::span<const std::string_view> args, std::size_t& i, Reading& reading) {
-  const std::string_view arg = args[i];
-  for (const OptionSpec& option : kValueOptions) {
-    std::optional<std::string_view> value;
-    if (arg == option.long_name || (!option.short_name.empty() && arg == option.short_name)) {
-      reading.any_option = true;
-      if (i + 1 == args.size()) {
-        reading.refusal = std::string(arg) + " needs a value";
-        return true;
-      }
-      value = args[++i];
-    } else if (arg.starts_with(option.long_name) && arg.size() > option.long_name.size() &&
-               arg[option.long_name.size()] == '=') {
-      value = arg.substr(option.long_name.size() + 1);
-    } else if (!option.short_name.empty() && arg.starts_with(option.short_name)) {
-      value = arg.substr(option.short_name.size());  // -tT-60
-    } else {
-      continue;
-    }
-    reading.question.*option.value = std::string(*value);
-    reading.any_option = true;
-    return true;
-  }
-  return false;
+Match Refused(std::string refusal) {
+  Match match;
+  match.refusal = std::move(refusal);
+  return match;
 }
 
-Reading ReadQuestion(std::span<const std::string_view> args) {
-  Reading reading;
-  Question& question = reading.question;
-  bool only_values = false;
-  for (std::size_t i = 0; i < args.size() && !reading.refusal; ++i) {
-    const std::string_view arg = args[i];
-    if (only_values || LooksLikeValue(arg)) {
-      question.values.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      only_values = true;
-      continue;
-    }
-    const auto mode = std::find_if(std::begin(kModes), std::end(kModes),
-                                   [&](const ModeSpec& m) { return m.name == arg; });
-    if (mode != std::end(kModes)) {
-      reading.any_option = true;
-      if (question.mode_option && *question.mode_option != arg) {
-        reading.refusal = *question.mode_option + " and " + std::string(arg) +
-                          " ask different questions: give one of them";
-        continue;
-      }
-      question.mode_option = std::string(arg);
-      question.mode = mode->mode;
-      continue;
-    }
-    if (!TakeValueOption(args, i, reading)) reading.refusal = UnknownArgument(arg);
-  }
-  return reading;
+Match Matched(const OptionSpec& option, std::string name) {
+  Match match;
+  match.option = &option;
+  match.name = std::move(name);
+  return match;
 }
+
+// "--name", "--name=value", or any abbreviation of a name that no other
+// long name shares; a name given whole wins over longer ones it begins.
+Match MatchLong(std::string_view arg) {
+  const std::size_t equals = arg.find('=');
+  const std::string_view name = arg.substr(2, equals == arg.npos ? arg.npos : equals - 2);
+  std::vector<const OptionSpec*> found;
+  for (const OptionSpec& option : kOptions) {
+    if (option.long_name == name) {
+      found = {&option};
+      break;
+    }
+    if (!name.empty() && option.long_name.starts_with(name)) found.push_back(&option);
+  }
+  if (found.empty()) return Refused(UnknownArgument(arg));
+  if (found.size() > 1) {
+    std::string refusal = "--" + Shown(name) + " is ambiguous: it could be";
+    for (const OptionSpec* option : found) {
+      refusal += (option == found.front() ? " --" : (option == found.back() ? " or --" : ", --"));
+      refusal += option->long_name;
+    }
+    return Refused(refusal);
+  }
+  Match match = Matched(*found.front(), "--" + std::string(found.front()->long_name));
+  if (equals != arg.npos) match.attached = arg.substr(equals + 1);
+  return match;
+}
+
+// "-t", or "-tVALUE" for an option that takes a value.
+Match MatchShort(std::string_view arg) {
+  const auto option = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                   [&](const OptionSpec& o) { return o.short_name == arg[1]; });
+  if (option == std::end(kOptions) || (arg.size() > 2 && option->kind != Kind::kValue)) {
+    return Refused(UnknownArgument(arg));
+  }
+  Match match = Matched(*option, std::string(arg.substr(0, 2)));
+  if (arg.size() > 2) match.attached = arg.substr(2);
+  return match;
+}
+
+Match MatchOption(std::string_view arg) {
+  Match match = arg.starts_with("--") ? MatchLong(arg) : MatchShort(arg);
+  if (match.option && match.attached && match.option->kind != Kind::kValue) {
+    return Refused(Shown(arg) + ": " + match.name + " takes no value");
+  }
+  return match;
+}
+
+// Help or the version, if either option stands anywhere before "--": the
+// first of them. An option's value is never an option, so every argument
+// that looks like one is one.
+std::optional<Invocation> AskedForHelp(std::span<const std::string_view> args) {
+  for (std::string_view arg : args) {
+    if (arg == "--") break;
+    if (IsValue(arg)) continue;
+    const Match match = MatchOption(arg);
+    if (!match.option) continue;
+    if (match.option->kind == Kind::kHelp) return Help{};
+    if (match.option->kind == Kind::kVersion) return Version{};
+  }
+  return std::nullopt;
+}
+
+// The question the arguments ask, argument by argument; the first that
+// cannot stand where it does ends the reading with its refusal.
+class QuestionReader {
+ public:
+  explicit QuestionReader(std::span<const std::string_view> args) : args_(args) {}
+
+  Invocation Read() {
+    bool only_values = false;
+    for (next_ = 0; next_ < args_.size();) {
+      const std::string_view arg = args_[next_++];
+      if (only_values || IsValue(arg)) {
+        question_.values.emplace_back(arg);
+      } else if (arg == "--") {
+        only_values = true;
+      } else if (std::optional<std::string> refusal = Take(MatchOption(arg))) {
+        return Refusal{std::move(*refusal)};
+      }
+    }
+    return std::move(question_);
+  }
+
+ private:
+  // The option matched, and its value; a refusal when it cannot stand here.
+  std::optional<std::string> Take(const Match& match) {
+    if (!match.option) return match.refusal;
+    const OptionSpec& option = *match.option;
+    bool& seen = seen_[static_cast<std::size_t>(&option - kOptions)];
+    if (seen && option.kind != Kind::kMode) return match.name + " given twice";
+    if (option.kind == Kind::kMode) return TakeMode(match);
+    seen = true;
+    if (match.attached) {
+      question_.*option.value = std::string(*match.attached);
+      return std::nullopt;
+    }
+    // A value that is itself an option would leave that option unread.
+    if (next_ == args_.size() || !IsValue(args_[next_])) return match.name + " needs a value";
+    question_.*option.value = std::string(args_[next_++]);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> TakeMode(const Match& match) {
+    if (question_.mode_option == match.name) return match.name + " given twice";
+    if (question_.mode_option) {
+      return *question_.mode_option + " and " + match.name +
+             " ask different questions: give one of them";
+    }
+    // The question applies to the values after it; one before it would be
+    // read as the wrong kind of value.
+    if (!question_.values.empty()) {
+      return Shown(question_.values.front()) + " stands before " + match.name +
+             ": give the question first";
+    }
+    question_.mode_option = match.name;
+    question_.mode = match.option->mode;
+    return std::nullopt;
+  }
+
+  std::span<const std::string_view> args_;
+  std::size_t next_ = 0;
+  Question question_;
+  bool seen_[std::size(kOptions)] = {};
+};
 
 }  // namespace
 
 Invocation ReadArguments(std::span<const std::string_view> arguments) {
-  if (arguments.empty()) return FullScreen{};
-  const std::string_view first = arguments.front();
-  if (first == "-h" || first == "--help") return Help{};
-  if (first == "--version") return Version{};
-  Reading reading = ReadQuestion(arguments);
-  if (!reading.any_option) return Refusal{UnknownArgument(first)};
-  if (reading.refusal) return Refusal{std::move(*reading.refusal)};
-  return std::move(reading.question);
+  if (arguments.empty() || (arguments.size() == 1 && arguments.front() == "--")) {
+    return FullScreen{};
+  }
+  if (std::optional<Invocation> help = AskedForHelp(arguments)) return *help;
+  return QuestionReader(arguments).Read();
 }
 
 }  // namespace quillmere

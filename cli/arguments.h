@@ -33,19 +33,20 @@ struct Refusal {
 struct Question {
   enum class Mode { kMinutes, kAt, kChart, kLeft, kFit };
   std::optional<std::string> tape, speed, hour, step, format;
-  std::optional<std::string> mode_option;  // as the user spelled it
+  std::optional<std::string> mode_option;  // the question's option, e.g. "--at"
   Mode mode = Mode::kMinutes;
-  std::vector<std::string> values;
+  std::vector<std::string> values;  // "-" stands for standard input
   bool operator==(const Question&) const = default;
 };
 
 using Invocation = std::variant<FullScreen, Help, Version, Refusal, Question>;
 
-// The arguments after the program's name. The first one decides help and
-// the version, so that `quillmere --help anything` still helps; any of the
-// question's options, wherever it stands, makes a question, whose first
-// argument not understood refuses it by name. Other arguments are refused
-// by the first of them.
+// The arguments after the program's name, read in order as GNU tools read
+// them: long options by any unambiguous abbreviation, "--name=value",
+// "-tVALUE", and "--" before values only. -h or --help anywhere among the
+// options helps (the first of it and --version decides); otherwise the first
+// argument that cannot stand where it does refuses the whole line, by name.
+// No arguments, or "--" alone, is the full-screen program.
 Invocation ReadArguments(std::span<const std::string_view> arguments);
 
 }  // namespace quillmere

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "cli/answers.h"
+#include "cli/block_writer.h"
+#include "cli/line_reader.h"
 #include "cli/shown.h"
 #include "cli/table.h"
 #include "console/number_text.h"
@@ -18,6 +20,7 @@ namespace quillmere {
 namespace {
 
 constexpr std::string_view kMe = "quillmere: ";
+constexpr std::string_view kTryHelp = "Try 'quillmere --help' for more information.\n";
 constexpr std::size_t kMostDigits = 39;
 
 using Mode = Question::Mode;
@@ -45,15 +48,27 @@ class Reporter {
   Reporter(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
   void Refuse(const std::string& message) {
     out_.flush();
-    err_ << kMe << message << '\n';
-    err_.flush();
+    // One write for the line, as a shared terminal or log should get it.
+    std::string line(kMe);
+    if (line_ != 0) line += "line " + std::to_string(line_) + ": ";
+    err_ << line + message + '\n' << std::flush;
     refused_ = true;
   }
+  // A refusal of the whole command, in the usage's form.
+  void RefuseUsage(const std::string& message) {
+    Refuse(message);
+    err_ << kTryHelp;
+    err_.flush();
+  }
+  // The line of standard input the values refused next come from; 0 for
+  // the arguments.
+  void SetLine(std::size_t line) { line_ = line; }
   bool Refused() const { return refused_; }
 
  private:
   std::ostream& out_;
   std::ostream& err_;
+  std::size_t line_ = 0;
   bool refused_ = false;
 };
 
@@ -117,7 +132,11 @@ std::string ShortBy(const std::string& minutes) {
 class Answers {
  public:
   Answers(const Tape& tape, TableForm form, Reporter& reporter, std::ostream& out)
-      : tape_(tape), form_(form), reporter_(reporter), out_(out) {}
+      : tape_(tape),
+        convert_(tape.t, tape.s, tape.calibration),
+        form_(form),
+        reporter_(reporter),
+        out_(out) {}
 
   // The table's header, or its title: once, before the first value.
   void Start(TableShape shape) { table_.emplace(form_, std::move(shape), out_); }
@@ -143,28 +162,27 @@ class Answers {
   }
 
   void Minutes(std::string_view text) {
-    if (const auto c = Reading(text)) {
-      table_->Row({std::string(text), ScreenNumber(MinutesBefore(tape_, *c))});
-    }
+    if (const auto c = Reading(text)) Row(text, MinutesText(convert_(*c)));
   }
 
   void Left(std::string_view text) {
     if (const auto c = Reading(text)) {
-      const int left = MinutesLeft(tape_, MinutesBefore(tape_, *c));
-      table_->Row({std::string(text), ScreenNumber(FromWholeNumber(left))});
+      const int left = MinutesLeft(tape_, convert_(*c));
+      Row(text, ScreenNumber(FromWholeNumber(left)));
     }
   }
 
   void At(std::string_view text) {
     const std::optional<U128> m = MinuteCount(text);
     if (!m) return;
-    if (const std::optional<U128> c = FirstReadingReaching(tape_, *m)) {
-      table_->Row({std::string(text), CountText(*c)});
+    // The most any reading reaches is one slow conversion: once per run.
+    if (!most_minutes_) most_minutes_ = static_cast<U128>(MostMinutes(tape_).ToFloat());
+    if (const std::optional<U128> c = FirstReadingReaching(tape_, *m, *most_minutes_)) {
+      Row(text, CountText(*c));
     } else {
       // The most with all its digits: the screens' seven would round it up.
-      const auto most = static_cast<U128>(MostMinutes(tape_).ToFloat());
       reporter_.Refuse(Shown(text) + ": no reading reaches that many minutes (the most is " +
-                       CountText(most) + ")");
+                       CountText(*most_minutes_) + ")");
     }
   }
 
@@ -197,23 +215,44 @@ class Answers {
 
  private:
   Tape tape_;
+  CounterConverter convert_;  // MinutesBefore, made fast for many readings
   TableForm form_;
   Reporter& reporter_;
   std::ostream& out_;
   std::optional<TablePrinter> table_;
+  std::optional<U128> most_minutes_;
+  std::vector<std::string> row_ = {"", ""};  // a value and its answer, kept from row to row
+  std::vector<std::string> minutes_texts_;   // by whole minutes, as far as the tape goes
+
+  // ScreenNumber(minutes), each text within the tape's length made once.
+  const std::string& MinutesText(Single minutes) {
+    if (minutes_texts_.empty()) {
+      for (int m = 0; m <= TapeLength(tape_); ++m) {
+        minutes_texts_.push_back(ScreenNumber(FromWholeNumber(m)));
+      }
+    }
+    if (minutes <= FromWholeNumber(TapeLength(tape_))) {
+      return minutes_texts_[static_cast<std::size_t>(minutes.ToFloat())];
+    }
+    row_[1] = ScreenNumber(minutes);
+    return row_[1];
+  }
+
+  void Row(std::string_view value, const std::string& answer) {
+    row_[0].assign(value);
+    row_[1] = answer;
+    table_->Row(row_);
+  }
 };
 
-// Calls `take` with each line of `in`, without a CR before the LF and without
-// blanks at either end; blank lines are skipped.
-template <typename Take>
-void ForEachInputLine(std::istream& in, Take take) {
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos) continue;
-    const std::size_t last = line.find_last_not_of(" \t\r");
-    take(std::string_view(line).substr(first, last - first + 1));
-  }
+constexpr std::string_view kBlanks = " \t\r";
+
+// Without blanks at either end, as values are read wherever they come from.
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(kBlanks);
+  return text.substr(first, last - first + 1);
 }
 
 std::string ModeName(const Question& question) {
@@ -231,7 +270,7 @@ struct Settings {
 std::optional<Settings> ReadSettings(const Question& question, Reporter& reporter) {
   // Without a tape no value can be answered.
   if (!question.tape || !question.speed) {
-    reporter.Refuse(ModeName(question) + " needs -t TAPE and -s SPEED (see --help)");
+    reporter.RefuseUsage(ModeName(question) + " needs -t TAPE and -s SPEED");
     return std::nullopt;
   }
   const Choice tape_choice = TapeChoice(*question.tape);
@@ -299,65 +338,145 @@ int AnswerChartOrFit(const Question& question, Answers& answers, const Settings&
     return 0;
   }
   if (question.values.size() != 2) {
-    reporter.Refuse("--fit needs a reading and a minute count (see --help)");
+    reporter.RefuseUsage("--fit needs a reading and a minute count");
     return 2;
   }
-  const bool fits = answers.Fit(question.values[0], question.values[1]);
+  const bool fits = answers.Fit(Trimmed(question.values[0]), Trimmed(question.values[1]));
   return reporter.Refused() ? 2 : fits ? 0 : 1;
 }
 
+// The columns each question's answers have; fed back in, a CSV header of the
+// question's own is passed over, and one of another refused.
+TableShape ShapeOf(Mode mode) {
+  switch (mode) {
+    case Mode::kMinutes: return {{{"reading"}, {"minutes"}}, ""};
+    case Mode::kLeft: return {{{"reading"}, {"minutes left"}}, ""};
+    case Mode::kAt: return {{{"minutes"}, {"reading"}}, ""};
+    case Mode::kChart: return {{{"minutes"}, {"reading"}}, ""};
+    case Mode::kFit: break;
+  }
+  return {{{"reading"}, {"minutes"}, {"ends at"}, {"minutes left"}, {"short by", ShortBy}}, ""};
+}
+
+// The values on standard input: the first field of each line (this
+// program's own output, in text or CSV, feeds it again), blanks around it
+// passed over, blank lines skipped.
+class InputValues {
+ public:
+  InputValues(Mode mode, Reporter& reporter) : mode_(mode), reporter_(reporter) {}
+
+  // The line's value, or nothing to answer.
+  std::optional<std::string_view> ValueOf(const InputLine& line) {
+    reporter_.SetLine(line.number);
+    // Too long for any value, whatever it holds: refused by its start.
+    if (line.cut) return line.text;
+    const std::string_view whole = Trimmed(line.text);
+    if (line.number == 1 && IsHeader(whole)) return std::nullopt;
+    const std::string_view field = Trimmed(whole.substr(0, whole.find_first_of(",\t")));
+    if (field.empty() && whole.empty()) return std::nullopt;
+    return field;
+  }
+
+  // Another question's answers came in: none of their values is this one's.
+  bool Foreign() const { return foreign_; }
+
+ private:
+  bool IsHeader(std::string_view text) {
+    if (text == CsvHeader(ShapeOf(mode_).columns)) return true;
+    for (Mode other : {Mode::kMinutes, Mode::kLeft, Mode::kAt, Mode::kFit}) {
+      if (text == CsvHeader(ShapeOf(other).columns)) {
+        reporter_.Refuse(Shown(text) + ": the header of another question's answers");
+        foreign_ = true;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  Mode mode_;
+  Reporter& reporter_;
+  bool foreign_ = false;
+};
+
+// What AnswerEachValue needs of the run: the input and the output's state.
+struct Flow {
+  ByteSource& in;
+  BlockWriter& writer;
+  std::ostream& out;
+  Reporter& reporter;
+};
+
+// Each line of standard input answered as it comes; returns false once a
+// read or a write failed, which has been said.
+bool AnswerInput(Mode mode, void (Answers::*answer)(std::string_view), Answers& answers,
+                 Flow& flow) {
+  // A pipe gets each answer as soon as the input pauses.
+  LineReader reader(flow.in, [&] { flow.out.flush(); });
+  InputValues values(mode, flow.reporter);
+  while (const std::optional<InputLine> line = reader.Next()) {
+    if (const std::optional<std::string_view> value = values.ValueOf(*line)) {
+      (answers.*answer)(*value);
+    }
+    if (flow.writer.Failed()) return false;
+    if (values.Foreign()) break;
+  }
+  flow.reporter.SetLine(0);
+  if (flow.in.Error() != 0) {
+    flow.reporter.Refuse(FailureText("standard input", flow.in.Error()));
+    return false;
+  }
+  return true;
+}
+
 // One answer per value, readings or minute counts for --at, from the
-// arguments or else from `in`.
-int AnswerEachValue(const Question& question, Answers& answers, std::istream* in, std::ostream& out,
-                    Reporter& reporter) {
-  if (question.values.empty() && in == nullptr) {
-    reporter.Refuse(std::string(question.mode == Mode::kAt ? "no minute counts" : "no readings") +
-                    " given, and standard input is a terminal (see --help)");
+// arguments, and from standard input for "-" or when none is given.
+int AnswerEachValue(const Question& question, Answers& answers, bool in_is_terminal, Flow& flow) {
+  if (question.values.empty() && in_is_terminal) {
+    flow.reporter.RefuseUsage(
+        std::string(question.mode == Mode::kAt ? "no minute counts" : "no readings") +
+        " given, and standard input is a terminal");
     return 2;
   }
   void (Answers::*answer)(std::string_view) = &Answers::Minutes;
-  if (question.mode == Mode::kMinutes) answers.Start({{{"reading"}, {"minutes"}}, ""});
-  if (question.mode == Mode::kLeft) {
-    answers.Start({{{"reading"}, {"minutes left"}}, ""});
-    answer = &Answers::Left;
+  if (question.mode == Mode::kLeft) answer = &Answers::Left;
+  if (question.mode == Mode::kAt) answer = &Answers::At;
+  answers.Start(ShapeOf(question.mode));
+  if (question.values.empty()) {
+    AnswerInput(question.mode, answer, answers, flow);
   }
-  if (question.mode == Mode::kAt) {
-    answers.Start({{{"minutes"}, {"reading"}}, ""});
-    answer = &Answers::At;
+  for (const std::string& value : question.values) {
+    if (value == "-" ? !AnswerInput(question.mode, answer, answers, flow)
+                     : ((answers.*answer)(Trimmed(value)), flow.writer.Failed())) {
+      break;
+    }
   }
-  if (!question.values.empty()) {
-    for (const std::string& value : question.values) (answers.*answer)(value);
-  } else {
-    // Each line is answered as it comes, so that a pipe gets its answers
-    // while it is still open.
-    ForEachInputLine(*in, [&](std::string_view value) {
-      (answers.*answer)(value);
-      out.flush();
-    });
-  }
-  return reporter.Refused() ? 2 : 0;
+  return flow.reporter.Refused() ? 2 : 0;
 }
 
-int Answer(const Question& question, std::istream* in, std::ostream& out, std::ostream& err) {
-  Reporter reporter(out, err);
+int Answer(const Question& question, const Streams& streams, BlockWriter& writer,
+           std::ostream& out) {
+  Reporter reporter(out, streams.err);
   const std::optional<Settings> settings = ReadSettings(question, reporter);
   if (!settings) return 2;
   Answers answers(settings->tape, settings->form, reporter, out);
   if (question.mode == Mode::kChart || question.mode == Mode::kFit) {
     return AnswerChartOrFit(question, answers, *settings, reporter);
   }
-  return AnswerEachValue(question, answers, in, out, reporter);
+  Flow flow{streams.in, writer, out, reporter};
+  return AnswerEachValue(question, answers, streams.in_is_terminal, flow);
 }
 
 }  // namespace
 
-int AnswerQuestion(const Question& question, std::istream* in, std::ostream& out,
-                   std::ostream& err) {
-  const int status = Answer(question, in, out, err);
+int AnswerQuestion(const Question& question, const Streams& streams) {
+  BlockWriter writer(streams.out);
+  std::ostream out(&writer);
+  const int status = Answer(question, streams, writer, out);
   // Answers that never arrived are a failure, not a silent success.
-  if (!out.flush()) {
-    err << kMe << "standard output: the answers could not be written\n";
-    return 1;
+  if (!out.flush() || writer.Failed()) {
+    streams.err << std::string(kMe) + FailureText("standard output", streams.out.Error()) + '\n'
+                << std::flush;
+    return 2;
   }
   return status;
 }

@@ -1,19 +1,25 @@
 // AnswerQuestion: the command line's answers, without the screen.
 #pragma once
 
-#include <istream>
 #include <ostream>
 
 #include "cli/arguments.h"
+#include "cli/byte_streams.h"
 
 namespace quillmere {
 
-// Answers `question`, one line per value on `out`, and says on `err` what it
-// refused. `in` holds readings one per line, taken when none is given; null
-// when standard input is a terminal. Returns the exit status: 0; 1 for a
-// recording that does not fit, or answers that could not be written; 2 when
-// anything was refused.
-int AnswerQuestion(const Question& question, std::istream* in, std::ostream& out,
-                   std::ostream& err);
+struct Streams {
+  ByteSource& in;               // readings one per line, when none is given or "-"
+  bool in_is_terminal = false;  // then read only where "-" asks for it
+  ByteSink& out;
+  std::ostream& err;
+};
+
+// Answers `question`, one line per value on `out`, written in blocks and
+// whenever the input has nothing more ready, and says on `err` what it
+// refused. Returns the exit status: 0; 1 for a recording that does not fit;
+// 2 when anything was refused, or reading or writing failed (a failed
+// write ends the answers at once).
+int AnswerQuestion(const Question& question, const Streams& streams);
 
 }  // namespace quillmere

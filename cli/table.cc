@@ -7,18 +7,22 @@
 
 namespace quillmere {
 
+std::string CsvHeader(const std::vector<Column>& columns) {
+  std::string line;
+  for (const Column& column : columns) {
+    if (!line.empty()) line += ',';
+    line += column.name;
+  }
+  return line;
+}
+
 TablePrinter::TablePrinter(TableForm form, TableShape shape, std::ostream& out)
     : form_(form), shape_(std::move(shape)), out_(out) {
   if (form_ == TableForm::kText) {
     if (!shape_.title.empty()) out_ << shape_.title << '\n';
     return;
   }
-  std::string line;
-  for (const Column& column : shape_.columns) {
-    if (!line.empty()) line += ',';
-    line += column.name;
-  }
-  out_ << line << '\n';
+  out_ << CsvHeader(shape_.columns) << '\n';
 }
 
 std::string TablePrinter::TextField(std::size_t column, const std::string& field) const {
@@ -26,23 +30,24 @@ std::string TablePrinter::TextField(std::size_t column, const std::string& field
   return in_text ? in_text(field) : field;
 }
 
-void TablePrinter::Row(std::vector<std::string> fields) {
+void TablePrinter::Row(const std::vector<std::string>& fields) {
   assert(fields.size() == shape_.columns.size());
   if (Aligned()) {
-    for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = TextField(i, fields[i]);
-    held_.push_back(std::move(fields));
+    std::vector<std::string>& held = held_.emplace_back();
+    for (std::size_t i = 0; i < fields.size(); ++i) held.push_back(TextField(i, fields[i]));
     return;
   }
   const bool text = form_ == TableForm::kText;
-  std::string line;
+  line_.clear();
   bool started = false;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (text && fields[i].empty()) continue;  // CSV keeps the empty field's place
-    if (started) line += text ? '\t' : ',';
-    line += text ? TextField(i, fields[i]) : fields[i];
+    if (started) line_ += text ? '\t' : ',';
+    line_ += text && shape_.columns[i].in_text ? TextField(i, fields[i]) : fields[i];
     started = true;
   }
-  out_ << line << '\n';
+  line_ += '\n';
+  out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
 }
 
 void TablePrinter::Finish() {

@@ -24,6 +24,9 @@ struct TableShape {
   std::string title;
 };
 
+// The CSV header of a table of these columns, without its LF.
+std::string CsvHeader(const std::vector<Column>& columns);
+
 // CSV: a header line of the columns' names, then each row's fields,
 // separated by commas. Text: no header, and each row's fields that are not
 // empty, separated by tabs; or, under a title, the table's columns aligned
@@ -33,7 +36,7 @@ class TablePrinter {
   // Prints the header, or the title.
   TablePrinter(TableForm form, TableShape shape, std::ostream& out);
   // One field per column.
-  void Row(std::vector<std::string> fields);
+  void Row(const std::vector<std::string>& fields);
   // Prints the rows an aligned table holds back; nothing for the others.
   void Finish();
 
@@ -45,6 +48,7 @@ class TablePrinter {
   TableShape shape_;
   std::ostream& out_;
   std::vector<std::vector<std::string>> held_;  // an aligned table's rows, in text
+  std::string line_;  // kept from row to row: a long stream of rows allocates nothing
 };
 
 }  // namespace quillmere

@@ -6,6 +6,40 @@ get_filename_component(QUILLMERE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 # `make test` and CI turn it on.
 option(QUILLMERE_WERROR "Treat compiler warnings as errors" OFF)
 
+# The distribution's hardening, for every target of a plain build (not under
+# the sanitizers, which bring their own checks): fortified libc calls, stack
+# protection, a position-independent program and a read-only relocation
+# table bound at start. None of it touches the arithmetic.
+# The page (Emscripten) has none of it to take.
+if(NOT EMSCRIPTEN)
+  include(CheckCXXCompilerFlag)
+  include(CheckPIESupported)
+  check_pie_supported()
+  set(hardening_flags -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 -fstack-protector-strong)
+  foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
+    string(MAKE_C_IDENTIFIER "QUILLMERE_HAS${flag}" known)
+    check_cxx_compiler_flag(${flag} ${known})
+    if(${known})
+      list(APPEND hardening_flags ${flag})
+    endif()
+  endforeach()
+endif()
+function(quillmere_hardening target)
+  if(QUILLMERE_SANITIZE OR QUILLMERE_FUZZ OR EMSCRIPTEN)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(${target} PRIVATE ${hardening_flags})
+  target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
+endfunction()
+
+# The same bytes from any folder: the paths the compiler writes into a program
+# (each source place's file name, the layers' include roots inside the build
+# folder) are written relative to the tree. The build folder's map comes
+# last, so that it wins where the build folder lies inside the tree.
+set(path_map_flags -ffile-prefix-map=${QUILLMERE_ROOT}=.
+    -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+
 # One set of flags for every target. The model's minutes depend on every
 # binary32 rounding, so the compiler may neither fuse a multiply into an add
 # nor reorder a formula; round-to-nearest-even is the default and never changed.
@@ -19,6 +53,8 @@ function(quillmere_options target)
   if(QUILLMERE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  quillmere_hardening(${target})
+  target_compile_options(${target} PRIVATE ${path_map_flags})
   if(QUILLMERE_FUZZ)
     target_compile_options(${target} PUBLIC -fsanitize=fuzzer-no-link,address,undefined
                            -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/descriptor_streams.h"
 #include "cli/questions.h"
 #include "cli/responses.h"
 #include "flow/program.h"
@@ -19,12 +20,13 @@ namespace {
 using namespace quillmere;
 
 // Help, the version or a refusal: written without opening the terminal.
+// A failed write is trouble, as for the answers.
 int Write(const Response& response) {
   std::fputs(response.out.c_str(), stdout);
   std::fputs(response.err.c_str(), stderr);
   if (std::fflush(stdout) != 0) {
     std::perror("quillmere: standard output");
-    return 1;
+    return 2;
   }
   return response.exit_status;
 }
@@ -42,9 +44,10 @@ int RunFullScreen() {
 struct Run {
   int operator()(const FullScreen&) const { return RunFullScreen(); }
   int operator()(const Question& question) const {
+    DescriptorSource in(STDIN_FILENO);
+    DescriptorSink out(STDOUT_FILENO);
     // Readings may come on standard input, unless a person would have to type them there.
-    std::istream* readings = isatty(STDIN_FILENO) ? nullptr : &std::cin;
-    return AnswerQuestion(question, readings, std::cout, std::cerr);
+    return AnswerQuestion(question, {in, isatty(STDIN_FILENO) == 1, out, std::cerr});
   }
   int operator()(const auto& other) const { return Write(Respond(other)); }
 };

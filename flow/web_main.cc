@@ -35,8 +35,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* quillmere_text() { return text; }
 
 // The event's key and code are in `text`, one after the other; the flags
-// are 1 Shift, 2 Ctrl, 4 Alt, 8 Meta, 16 AltGr. Returns 1 when the page takes
-// the key, so that the browser does nothing more with it.
+// are 1 Shift, 2 Ctrl, 4 Alt, 8 Meta, 16 AltGr, 32 text selected. Returns 1
+// when the page takes the key, so that the browser does nothing more with it.
 EMSCRIPTEN_KEEPALIVE int quillmere_key(int flags) {
   const std::string_view key(text);
   const KeyboardEventInfo event{.key = key,
@@ -45,7 +45,8 @@ EMSCRIPTEN_KEEPALIVE int quillmere_key(int flags) {
                                 .ctrl = (flags & 2) != 0,
                                 .alt = (flags & 4) != 0,
                                 .meta = (flags & 8) != 0,
-                                .alt_graph = (flags & 16) != 0};
+                                .alt_graph = (flags & 16) != 0,
+                                .selection = (flags & 32) != 0};
   const EventKeys keys = KeysOfEvent(event);
   if (keys.kind == EventKeys::kBrowser) return 0;
   if (Restart()) return 1;

@@ -67,6 +67,20 @@ Single ModelTime(int t, int s, Single c, Calibration calibration) {
   return Quotient(s, wound.length);
 }
 
+CounterConverter::CounterConverter(int t, int s, Calibration calibration)
+    : t_(t), s_(s), calibration_(calibration), lengths_(LengthsPassByPass(t)) {
+  AssertIndexes(t, s);
+}
+
+Single CounterConverter::operator()(Single c) const {
+  const std::optional<Single> n = CheckedMultiply(c, calibration_.scale_factor);
+  const std::int64_t passes = n ? BlockPasses(*n) : kUntilSettled;
+  if (passes < static_cast<std::int64_t>(lengths_.size())) {
+    return Rounded(Quotient(s_, lengths_[static_cast<std::size_t>(passes)]));
+  }
+  return ConvertCounter(t_, s_, c, calibration_);
+}
+
 Single ConvertCounterByBlocks(int t, int s, Single c, Calibration calibration) {
   AssertIndexes(t, s);
   assert(t <= static_cast<int>(StartRadius.size()));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "console/single.h"
 
@@ -28,6 +29,20 @@ Single ConvertCounter(int t, int s, Single c, Calibration calibration);
 // ConvertCounter rounds to whole minutes, before that rounding. It moves in
 // steps of one block of 10 of the model's counter steps, never between them.
 Single ModelTime(int t, int s, Single c, Calibration calibration);
+
+// ConvertCounter for many readings of one tape, bit for bit: the lengths of
+// the passes it makes one by one are worked out once (some 70 KB), so that a
+// reading below about 180,000 (at a scale factor of 1) is a look-up.
+class CounterConverter {
+ public:
+  CounterConverter(int t, int s, Calibration calibration);
+  Single operator()(Single c) const;
+
+ private:
+  int t_, s_;
+  Calibration calibration_;
+  std::vector<Single> lengths_;  // after 0, 1, 2, ... passes
+};
 
 // The same minutes from the block loop run one pass at a time, as the model
 // states it: slow (up to some 36 million passes), but plain to read. The

@@ -312,6 +312,20 @@ Winding WindBlocks(Winding from, std::int64_t passes) {
   return {Single::FromFloat(r), Single::FromFloat(l)};
 }
 
+std::vector<Single> LengthsPassByPass(int t) {
+  assert(t >= 1 && t <= static_cast<int>(StartRadius.size()));
+  std::vector<Single> lengths;
+  lengths.reserve(static_cast<std::size_t>(kCheckpoints[t - 1].passes));
+  float r = StartRadius[t - 1].ToFloat();
+  float l = 0;
+  while (l < kFirstStretchLength) {
+    lengths.push_back(Single::FromFloat(l));
+    l = PassLength(r) + l;
+    r = kBlockGrowth + r;
+  }
+  return lengths;
+}
+
 Winding WindBlocks(int t, std::int64_t passes) {
   assert(t >= 1 && t <= static_cast<int>(StartRadius.size()));
   const Checkpoint& checkpoint = kCheckpoints[t - 1];

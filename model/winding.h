@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "console/single.h"
 
@@ -32,5 +33,10 @@ Winding WindBlocks(int t, std::int64_t passes);
 
 // The same from `from`, a winding that the loop reaches.
 Winding WindBlocks(Winding from, std::int64_t passes);
+
+// The length L after 0, 1, 2, ... passes for tape type t, as long as
+// WindBlocks makes the passes one by one (some 18,000 of them), made by that
+// same loop: element k is WindBlocks(t, k).length.
+std::vector<Single> LengthsPassByPass(int t);
 
 }  // namespace quillmere

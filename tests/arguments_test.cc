@@ -17,9 +17,7 @@ namespace {
 
 Invocation Read(std::vector<std::string_view> arguments) { return ReadArguments(arguments); }
 
-Refusal Unknown(std::string shown) {
-  return {"unknown argument '" + shown + "' (quillmere --help lists the options)"};
-}
+Refusal Unknown(std::string shown) { return {"unknown argument '" + shown + "'"}; }
 
 // A question with the values given and nothing else set.
 Question Values(std::vector<std::string> values) {
@@ -28,42 +26,45 @@ Question Values(std::vector<std::string> values) {
   return question;
 }
 
-TEST(ReadArguments, TheFirstArgumentDecidesHelpAndTheVersion) {
+TEST(ReadArguments, HelpAndTheVersionAnywhereAmongTheOptions) {
   struct Case {
     std::vector<std::string_view> arguments;
     Invocation expected;
   };
   const Case cases[] = {
       {{}, FullScreen{}},
+      {{"--"}, FullScreen{}},  // no options, and no values after them
       {{"--help"}, Help{}},
       {{"-h"}, Help{}},
       {{"--version"}, Version{}},
-      // What follows a decided action is not looked at.
+      {{"--vers"}, Version{}},  // abbreviations
+      {{"--he"}, Help{}},
+      // Anywhere, also after an argument that refuses: the first of the two decides.
       {{"--help", "--bogus"}, Help{}},
+      {{"--bogus", "--help"}, Help{}},
       {{"--version", "-h"}, Version{}},
-      {{"--help", "-t", "60"}, Help{}},
-      // Nothing is guessed: no abbreviations, no other spellings, no bundling.
-      {{"--bogus", "--help"}, Unknown("--bogus")},
-      {{"--vers"}, Unknown("--vers")},
+      {{"-t", "T-60", "--help"}, Help{}},
+      {{"2110", "--help"}, Help{}},
+      {{"-t", "--help"}, Help{}},  // an option is never a value
+      // But not as a value: after "--", or given with "=".
+      {{"-t", "T-60", "-s", "SP", "--", "--help"},
+       [] {
+         Question q = Values({"--help"});
+         q.tape = "T-60";
+         q.speed = "SP";
+         return Invocation(q);
+       }()},
+      {{"--tape=--help"},
+       [] {
+         Question q;
+         q.tape = "--help";
+         return Invocation(q);
+       }()},
+      // Neither other spellings nor bundling.
       {{"--HELP"}, Unknown("--HELP")},
-      {{"--help=yes"}, Unknown("--help=yes")},
+      {{"--help=yes"}, Refusal{"--help=yes: --help takes no value"}},
       {{"-hv"}, Unknown("-hv")},
       {{"-v"}, Unknown("-v")},
-      {{"-"}, Unknown("-")},
-      {{"--"}, Unknown("--")},
-      {{""}, Unknown("\"\"")},
-      // A bare reading is no question: refused by the first argument.
-      {{"2110"}, Unknown("2110")},
-      {{"2110", "--help"}, Unknown("2110")},
-      {{"--", "-t", "60"}, Unknown("--")},  // values only
-      {{"--bogus", "-t", "60"}, Unknown("--bogus")},
-      {{"-x"}, Unknown("-x")},
-      // Once a question's option is seen, the first argument not understood is named.
-      {{"-t", "60", "--bogus"}, Unknown("--bogus")},
-      {{"--chart", "--at=5"}, Unknown("--at=5")},
-      {{"-t", "T-60", "-s"}, Refusal{"-s needs a value"}},
-      {{"--left", "--at", "1"},
-       Refusal{"--left and --at ask different questions: give one of them"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -71,8 +72,47 @@ TEST(ReadArguments, TheFirstArgumentDecidesHelpAndTheVersion) {
   }
 }
 
-// Any of the question's options makes a question, wherever it stands, in
-// every spelling; the values are kept as typed, and checked only when answered.
+// In order, as GNU tools read them: the first argument that cannot stand
+// where it does is named.
+TEST(ReadArguments, TheFirstWrongArgumentRefusesByName) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    Refusal expected;
+  };
+  const Case cases[] = {
+      {{"--bogus", "-t", "60"}, Unknown("--bogus")},
+      {{"5", "--bogus", "-t", "T-60", "-s", "SP"}, Unknown("--bogus")},  // not the value before it
+      {{"-x"}, Unknown("-x")},
+      {{"-t", "60", "--bogus"}, Unknown("--bogus")},
+      {{"--chart", "--at=5"}, Refusal{"--at=5: --at takes no value"}},
+      {{"-t", "T-60", "-s"}, Refusal{"-s needs a value"}},
+      // A value that is an option leaves the option unread: refused, not taken.
+      {{"-t", "-s", "SP", "2110"}, Refusal{"-t needs a value"}},
+      {{"--tape", "--", "2110"}, Refusal{"--tape needs a value"}},
+      {{"-t", "T-60", "-t", "T-120"}, Refusal{"-t given twice"}},
+      {{"--tape=60", "--ta", "120"}, Refusal{"--tape given twice"}},
+      {{"--at", "5", "--at"}, Refusal{"--at given twice"}},
+      {{"--left", "--at", "1"},
+       Refusal{"--left and --at ask different questions: give one of them"}},
+      // A value before the question would be read as the wrong kind of value.
+      {{"-t", "T-60", "-s", "SP", "2110", "--at", "30"},
+       Refusal{"2110 stands before --at: give the question first"}},
+      {{"2110", "--left", "3000"}, Refusal{"2110 stands before --left: give the question first"}},
+      // An abbreviation that more than one option begins.
+      {{"--s", "SP"}, Refusal{"--s is ambiguous: it could be --speed or --step"}},
+      {{"--f"}, Refusal{"--f is ambiguous: it could be --format or --fit"}},
+      {{"--h"}, Refusal{"--h is ambiguous: it could be --help or --hour"}},
+      {{"--tapes", "60"}, Unknown("--tapes")},
+      {{"---tape", "60"}, Unknown("---tape")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    EXPECT_EQ(Read(c.arguments), Invocation(c.expected));
+  }
+}
+
+// The question's settings in every spelling; the values are kept as typed,
+// and checked only when answered.
 TEST(ReadArguments, AQuestionKeepsItsSettingsAndValuesAsTyped) {
   Question sp = Values({"2110"});
   sp.tape = "T-60";
@@ -88,22 +128,31 @@ TEST(ReadArguments, AQuestionKeepsItsSettingsAndValuesAsTyped) {
   fit.hour = "";
   fit.format = "csv";
   fit.step = "7";
-  Question at_twice = Values({"5"});
-  at_twice.mode = Question::Mode::kAt;
-  at_twice.mode_option = "--at";
+  Question at_once = Values({"5"});
+  at_once.mode = Question::Mode::kAt;
+  at_once.mode_option = "--at";
+  Question tape_ape;
+  tape_ape.tape = "ape";
   struct Case {
     std::vector<std::string_view> arguments;
     Question expected;
   };
+  Question dash = Values({"2110", "-", "3000"});
+  dash.tape = "T-60";
+  Question abbreviated = sp;
   const Case cases[] = {
       {{"-t", "T-60", "-s", "SP", "2110"}, sp},
-      {{"2110", "-tT-60", "--speed=SP"}, sp},
+      {{"2110", "-tT-60", "--speed=SP"}, sp},  // settings may follow the values
       {{"--tape", "T-60", "-sSP", "2110"}, sp},
+      {{"--ta", "T-60", "--sp=SP", "2110"}, abbreviated},  // unambiguous abbreviations
       {{"--tape=60"}, tape_only},
-      {{"2110", "--chart"}, chart},
+      {{"--", "2110"}, Values({"2110"})},  // "--" first, too
+      {{"--chart", "2110"}, chart},
+      {{"-t", "T-60", "2110", "-", "3000"}, dash},  // "-" is standard input
       // A negative number is a value, and so is everything after "--".
       {{"--fit", "-H", "", "--format=csv", "--step", "7", "-5", "--", "--at"}, fit},
-      {{"--at", "5", "--at"}, at_twice},  // the same question twice is one
+      {{"--at", "5"}, at_once},
+      {{"-tape"}, tape_ape},  // -t with "ape", as GNU tools read it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

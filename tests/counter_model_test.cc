@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "model/tape_tables.h"
 #include "model/winding.h"
@@ -155,6 +156,36 @@ TEST(CounterModel, WindingAfterAnyPassCount) {
       ASSERT_EQ(WindBlocks(t, k), want) << t << " " << k;
       ASSERT_EQ(WindBlocks(resumed, k - resumed_at), want) << t << " " << resumed_at << " " << k;
       resumed = want, resumed_at = k;
+    }
+  }
+}
+
+// The table of lengths is WindBlocks pass by pass, to its last element and
+// no further; the converter gives ConvertCounter's minutes on both sides of
+// the table's end, also with a scale factor that makes the limit fractional.
+TEST(CounterModel, ConverterAgreesWithConvertCounter) {
+  for (int t : {kT60, kT120}) {
+    const std::vector<Single> lengths = LengthsPassByPass(t);
+    ASSERT_GT(lengths.size(), 17000u);
+    for (std::size_t k = 0; k < lengths.size(); k += (k < 50 || k + 50 > lengths.size()) ? 1 : 89) {
+      ASSERT_EQ(lengths[k], WindBlocks(t, static_cast<std::int64_t>(k)).length) << t << " " << k;
+    }
+    EXPECT_GE(WindBlocks(t, static_cast<std::int64_t>(lengths.size())).length, S(0x1p27f));
+    for (int s : {kSP, kEP, kSLP}) {
+      for (float entered : {0.0f, 700.0f, 99999.0f}) {
+        const Calibration calibration = Calibrate(t, s, S(entered));
+        const CounterConverter convert(t, s, calibration);
+        std::vector<float> readings = {1, 2, 9, 10, 11, 12, 2110, 3e5f, 1e7f, 1e20f, 3e38f};
+        // Each side of the table's last pass, whatever the scale factor.
+        const float last =
+            static_cast<float>(lengths.size() * 10) / calibration.scale_factor.ToFloat();
+        for (float d = -30; d <= 30; ++d) readings.push_back(std::floor(last) + d);
+        for (float c = 13; c < last; c += std::floor(last / 200)) readings.push_back(c);
+        for (float c : readings) {
+          ASSERT_EQ(convert(S(c)), ConvertCounter(t, s, S(c), calibration))
+              << t << " " << s << " " << entered << " " << c;
+        }
+      }
     }
   }
 }

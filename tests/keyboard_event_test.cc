@@ -11,7 +11,8 @@ namespace {
 
 KeyResult Ext(int scan) { return {'\0', static_cast<char>(scan)}; }
 
-// Modifiers as letters: S Shift, C Ctrl, A Alt, M Meta, G AltGr.
+// Modifiers as letters: S Shift, C Ctrl, A Alt, M Meta, G AltGr; and X for
+// text selected on the page.
 KeyboardEventInfo Event(std::string_view key, std::string_view code, std::string_view mods) {
   const auto has = [&](char m) { return mods.find(m) != std::string_view::npos; };
   return {.key = key,
@@ -20,7 +21,8 @@ KeyboardEventInfo Event(std::string_view key, std::string_view code, std::string
           .ctrl = has('C'),
           .alt = has('A'),
           .meta = has('M'),
-          .alt_graph = has('G')};
+          .alt_graph = has('G'),
+          .selection = has('X')};
 }
 
 EventKeys Keys(std::vector<KeyResult> keys) {
@@ -59,14 +61,12 @@ TEST(KeyboardEvent, GivesTheTerminalsKeyResults) {
       {"Backspace", "Backspace", "A", Keys({Ext(14)})},
       {"Escape", "Escape", "", Keys({"\x1b"})},
       {"Escape", "Escape", "A", Keys({Ext(1)})},
-      {"Tab", "Tab", "", Keys({"\t"})},
-      {"Tab", "Tab", "S", Keys({Ext(15)})},
-      {"Tab", "Tab", "A", Keys({Ext(165)})},
       // Ctrl with a letter is its control code, Ctrl+C an ordinary key.
-      {"a", "KeyA", "C", Keys({"\x01"})},
+      {"b", "KeyB", "C", Keys({"\x02"})},
       {"c", "KeyC", "C", Keys({"\x03"})},
+      {"a", "KeyA", "X", Keys({"a"})},     // a selection changes nothing but Ctrl+C
       {"Z", "KeyZ", "C", Keys({"\x1a"})},  // Caps Lock on
-      {"ф", "KeyA", "C", Keys({"\x01"})},  // a Cyrillic layout: the key's place
+      {"и", "KeyB", "C", Keys({"\x02"})},  // a Cyrillic layout: the key's place
       {"[", "BracketLeft", "C", Keys({"\x1b"})},
       {"]", "BracketRight", "C", Keys({"\x1d"})},
       {" ", "Space", "C", Keys({Ext(3)})},  // byte 0, which reads as the PC's Ctrl+2
@@ -91,6 +91,7 @@ TEST(KeyboardEvent, GivesTheTerminalsKeyResults) {
       {"F4", "F4", "A", Keys({Ext(62)})},
       {"F5", "F5", "", Keys({Ext(63)})},
       {"F5", "F5", "C", Keys({Ext(63)})},
+      {"F7", "F7", "", Keys({Ext(65)})},
       {"F10", "F10", "", Keys({Ext(68)})},
       {"F11", "F11", "", Keys({Ext(133)})},
       {"F12", "F12", "A", Keys({Ext(134)})},
@@ -106,6 +107,22 @@ TEST(KeyboardEvent, GivesTheTerminalsKeyResults) {
       {"t", "KeyT", "C", kBrowser},
       {"n", "KeyN", "C", kBrowser},
       {"Tab", "Tab", "C", kBrowser},
+      // Those any page leaves to the browser: the focus, the address bar,
+      // paste, select all, and copy while there is a selection.
+      {"Tab", "Tab", "", kBrowser},
+      {"Tab", "Tab", "S", kBrowser},
+      {"Tab", "Tab", "A", kBrowser},
+      {"F6", "F6", "", kBrowser},
+      {"F6", "F6", "S", kBrowser},
+      {"l", "KeyL", "C", kBrowser},
+      {"d", "KeyD", "A", kBrowser},
+      {"D", "KeyD", "SA", Keys({Ext(32)})},  // Alt+Shift+D is the program's
+      {"v", "KeyV", "C", kBrowser},
+      {"м", "KeyV", "C", kBrowser},  // a Cyrillic layout: the key's place
+      {"Insert", "Insert", "S", kBrowser},
+      {"Insert", "Insert", "C", Keys({Ext(82)})},
+      {"a", "KeyA", "C", kBrowser},
+      {"c", "KeyC", "CX", kBrowser},
       {"I", "KeyI", "CS", kBrowser},
       {"|", "Backslash", "CS", kBrowser},
       {"1", "Digit1", "C", kBrowser},

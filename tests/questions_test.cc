@@ -2,22 +2,29 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
 #include "cli/answers.h"
 #include "cli/arguments.h"
+#include "cli/byte_streams.h"
 #include "cli/responses.h"
 #include "console/number_text.h"
 #include "flow/program.h"
@@ -49,14 +56,20 @@ Result Answer(const std::vector<std::string_view>& args, std::optional<std::stri
   }
   const auto* question = std::get_if<Question>(&invocation);
   if (question == nullptr) return {"", "not a question", -1};
-  std::istringstream in(input.value_or(""));
-  std::ostringstream out, err;
-  const int status = AnswerQuestion(*question, input ? &in : nullptr, out, err);
-  return {out.str(), err.str(), status};
+  TextSource in({input.value_or("")});
+  TextSink out;
+  std::ostringstream err;
+  const int status = AnswerQuestion(*question, {in, !input, out, err});
+  return {out.Text(), err.str(), status};
 }
 
 Result Out(std::string out, int status = 0) { return {std::move(out), "", status}; }
 Result Err(std::string err) { return {"", "quillmere: " + std::move(err) + "\n", 2}; }
+// A refusal of the whole command line, in the form GNU tools give it.
+Result Usage(std::string err) {
+  return {"", "quillmere: " + std::move(err) + "\nTry 'quillmere --help' for more information.\n",
+          2};
+}
 
 struct Case {
   std::vector<std::string_view> args;
@@ -165,21 +178,19 @@ TEST(CommandLine, BadSettingsAndOptionsRefuseEverything) {
        Err("-s XP: a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected")},
       {{"-t", "T-60", "-s", "3", "2110"},
        Err("-s 3: a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected")},
-      {{"-t", "T-60", "2110"}, Err("a reading needs -t TAPE and -s SPEED (see --help)")},
-      {{"-s", "SP", "--at", "5"}, Err("--at needs -t TAPE and -s SPEED (see --help)")},
-      {{"-t", "T-60", "-s"}, Err("-s needs a value")},
+      {{"-t", "T-60", "2110"}, Usage("a reading needs -t TAPE and -s SPEED")},
+      {{"-s", "SP", "--at", "5"}, Usage("--at needs -t TAPE and -s SPEED")},
+      {{"-t", "T-60", "-s"}, Usage("-s needs a value")},
       {{"-t", "T-60", "-s", "SP", "--step", "5", "1"}, Err("--step goes with --chart")},
       {{"-t", "T-60", "-s", "SP", "--chart", "--step", "0"},
        Err("--step 0: a whole number of minutes from 1 to 60 is expected")},
       {{"-t", "T-60", "-s", "SP", "--chart", "--step", "61"},
        Err("--step 61: a whole number of minutes from 1 to 60 is expected")},
       {{"-t", "T-60", "-s", "SP", "--chart", "1"}, Err("--chart takes no values: 1")},
-      {{"-t", "T-60", "-s", "SP", "--fit", "1"},
-       Err("--fit needs a reading and a minute count (see --help)")},
+      {{"-t", "T-60", "-s", "SP", "--fit", "1"}, Usage("--fit needs a reading and a minute count")},
       {{"-t", "T-60", "-s", "SP", "--left", "--at", "1"},
-       Err("--left and --at ask different questions: give one of them")},
-      {{"-t", "T-60", "-s", "SP", "--frobnicate", "1"},
-       Err("unknown argument '--frobnicate' (quillmere --help lists the options)")},
+       Usage("--left and --at ask different questions: give one of them")},
+      {{"-t", "T-60", "-s", "SP", "--frobnicate", "1"}, Usage("unknown argument '--frobnicate'")},
       {{"-t", "T-60", "-s", "SP", "--format", "xml", "1"},
        Err("--format xml: csv or text is expected")},
       // The one-hour field holds 21 digits behind " 2110 ", 22 behind " 770 ".
@@ -241,9 +252,10 @@ TEST(CommandLine, BadValuesAreRefusedOneByOne) {
 TEST(CommandLine, ReadingsFromStandardInput) {
   const std::vector<std::string_view> sp = {"-t", "T-60", "-s", "SP"};
   EXPECT_EQ(Answer(sp, "2110\r\n\r\n\n  3000 \t\r\n2110"), Out("2110\t60\n3000\t91\n2110\t60\n"));
-  EXPECT_EQ(Answer(sp, "2110\nabc\n3000\n"),
-            (Result{"2110\t60\n3000\t91\n",
-                    "quillmere: abc: a reading is a whole number of at most 39 digits\n", 2}));
+  EXPECT_EQ(
+      Answer(sp, "2110\nabc\n3000\n"),
+      (Result{"2110\t60\n3000\t91\n",
+              "quillmere: line 2: abc: a reading is a whole number of at most 39 digits\n", 2}));
   EXPECT_EQ(Answer(sp, ""), Out(""));
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--format", "csv"}, ""), Out("reading,minutes\n"));
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--left"}, "2090\r\n"), Out("2090\t1\n"));
@@ -251,19 +263,131 @@ TEST(CommandLine, ReadingsFromStandardInput) {
   // Readings on the command line win; standard input is not read.
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "2110"}, "3000\n"), Out("2110\t60\n"));
   // With standard input a terminal and nothing given: one usage line.
-  EXPECT_EQ(Answer(sp), Err("no readings given, and standard input is a terminal (see --help)"));
+  EXPECT_EQ(Answer(sp), Usage("no readings given, and standard input is a terminal"));
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "--at"}),
-            Err("no minute counts given, and standard input is a terminal (see --help)"));
+            Usage("no minute counts given, and standard input is a terminal"));
 }
 
-TEST(CommandLine, AnswersThatCannotBeWrittenAreAFailure) {
-  std::ostringstream out, err;
-  out.setstate(std::ios::badbit);  // as a full disk leaves it
-  const std::vector<std::string_view> args = {"-t", "T-60", "-s", "SP", "2110"};
+// Standard input in the forms the program writes, and as a person types it.
+TEST(CommandLine, InputInTheProgramsOwnForms) {
+  const std::vector<std::string_view> sp = {"-t", "T-60", "-s", "SP"};
+  const std::vector<std::string_view> left = {"-t", "T-60", "-s", "SP", "--left"};
+  const std::vector<std::string_view> at = {"-t", "T-60", "-s", "SP", "--at"};
+  const std::string ones(5000, '1');
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string input;
+    Result result;
+  };
+  const Case cases[] = {
+      // Its own answers fed back: the first field is the value, the header passed over.
+      {sp, "reading,minutes\n2110,60\n3000,91\n", Out("2110\t60\n3000\t91\n")},
+      {sp, "2110\t60\n 3000 \t91\r\n", Out("2110\t60\n3000\t91\n")},
+      {left, "reading,minutes left\n2090,1\n", Out("2090\t1\n")},
+      {at, "minutes,reading\n60,2091\n", Out("60\t2091\n")},
+      // Another question's header: its values are not this one's (minutes are no readings).
+      {left, "reading,minutes\n2110,60\n",
+       Err("line 1: reading,minutes: the header of another question's answers")},
+      {sp, "minutes,reading\n60,2091\n",
+       Err("line 1: minutes,reading: the header of another question's answers")},
+      // A header is one only on line 1.
+      {sp,
+       "2110\nreading,minutes\n",
+       {"2110\t60\n",
+        "quillmere: line 2: reading: a reading is a whole number of at most 39 digits\n", 2}},
+      {sp, ",60\n", Err("line 1: \"\": a reading is a whole number of at most 39 digits")},
+      // A byte-order mark at the start, and only there.
+      {sp,
+       "\xef\xbb\xbf"
+       "2110\n",
+       Out("2110\t60\n")},
+      {sp, "\xef\xbb\xbfreading,minutes\n2110,60\n", Out("2110\t60\n")},
+      {sp,
+       "2110\n\xef\xbb\xbf"
+       "3000\n",
+       {"2110\t60\n",
+        "quillmere: line 2: \\xef\\xbb\\xbf3000: a reading is a whole number of at most 39 "
+        "digits\n",
+        2}},
+      // A line too long for any value is refused by its start; the next is answered.
+      {sp,
+       "2110," + ones + "\n3000\n",  // a value in its first field changes nothing
+       {"3000\t91\n",
+        "quillmere: line 1: 2110," + std::string(40, '1') +
+            "...: a reading is a whole number of at most 39 digits\n",
+        2}},
+      {sp,
+       ones + ",60\n2110\n",
+       {"2110\t60\n",
+        "quillmere: line 1: " + std::string(45, '1') +
+            "...: a reading is a whole number of at most 39 digits\n",
+        2}},
+      // "-" is standard input, where it stands; blanks around an argument go.
+      {{"-t", "T-60", "-s", "SP", "2110", "-", " 3000\t"},
+       "1111\n",
+       Out("2110\t60\n1111\t30\n3000\t91\n")},
+      {{"-t", "T-60", "-s", "SP", "-", "-"}, "2110\n", Out("2110\t60\n")},
+      {{"-t", "T-60", "-s", "SP", "--fit", "-", "30"},
+       "",
+       Err("-: a reading is a whole number of at most 39 digits")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Answer(c.args, c.input), c.result) << testing::PrintToString(c.input);
+  }
+  // With standard input a terminal, "-" still reads it.
+  TextSource in({"2110\n"});
+  TextSink out;
+  std::ostringstream err;
+  const std::vector<std::string_view> dash = {"-t", "T-60", "-s", "SP", "-"};
+  EXPECT_EQ(AnswerQuestion(std::get<Question>(ReadArguments(dash)), {in, true, out, err}), 0);
+  EXPECT_EQ(out.Text(), "2110\t60\n");
+}
+
+// Answers go out in blocks, and whenever the input waits; a failed read is said.
+TEST(CommandLine, BlocksAndFlushesAsTheInputComes) {
+  const Question question =
+      std::get<Question>(ReadArguments(std::vector<std::string_view>{"-t", "T-60", "-s", "SP"}));
+  auto run = [&](std::vector<std::string> pieces, int error = 0) {
+    TextSource in(std::move(pieces), error);
+    TextSink out;
+    std::ostringstream err;
+    const int status = AnswerQuestion(question, {in, false, out, err});
+    return std::tuple(out.Writes(), err.str(), status);
+  };
+  // Each piece waits for the reader: what came before it has gone out.
+  EXPECT_EQ(run({"2110\n", "3000\n2110\n", "30"}),
+            std::tuple(std::vector<std::size_t>{8, 24, 29}, std::string(), 0));
+  // All at once: one write per block of 64 KB, the last at the end.
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "2110\n";  // 160,000 bytes of answers
+  EXPECT_EQ(run({lines}),
+            std::tuple(std::vector<std::size_t>{65536, 131072, 160000}, std::string(), 0));
+  EXPECT_EQ(run({"2110\n"}, EIO),
+            std::tuple(std::vector<std::size_t>{8},
+                       "quillmere: standard input: " + std::string(std::strerror(EIO)) + "\n", 2));
+}
+
+TEST(CommandLine, AFailedWriteEndsTheAnswersWithItsReason) {
+  const std::vector<std::string_view> args = {"-t", "T-60", "-s", "SP"};
   const Invocation invocation = ReadArguments(args);
   ASSERT_TRUE(std::holds_alternative<Question>(invocation));
-  EXPECT_EQ(AnswerQuestion(std::get<Question>(invocation), nullptr, out, err), 1);
-  EXPECT_EQ(err.str(), "quillmere: standard output: the answers could not be written\n");
+  const Question& question = std::get<Question>(invocation);
+  struct Case {
+    std::size_t room;  // what the sink takes before it fails
+    int error;
+  };
+  // Within the first block and some blocks on: the sink's reason, once.
+  for (const Case c : {Case{0, ENOSPC}, Case{200000, EPIPE}}) {
+    std::string lines;
+    for (int i = 0; i < 200000; ++i) lines += "2110\n";
+    TextSource in({lines});
+    TextSink out(c.room, c.error);
+    std::ostringstream err;
+    EXPECT_EQ(AnswerQuestion(question, {in, false, out, err}), 2);
+    EXPECT_EQ(err.str(),
+              "quillmere: standard output: " + std::string(std::strerror(c.error)) + "\n");
+    EXPECT_EQ(out.Text().size(), c.room);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -379,7 +503,8 @@ Result RunProgramWith(const std::vector<std::string>& args, int stdin_fd) {
   const int err_fd = mkstemp(err_path);
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(stdin_fd, 0);
+    if (stdin_fd < 0) close(0);  // as a shell's <&- leaves it
+    if (stdin_fd >= 0) dup2(stdin_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     std::vector<char*> argv = {const_cast<char*>(QUILLMERE_PROGRAM)};
@@ -405,9 +530,10 @@ TEST(CommandLine, TheProgramAnswersThroughPipesAndFiles) {
   const std::string lines = "2110\r\n\nx\n3000\n";
   ASSERT_EQ(write(in_fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   lseek(in_fd, 0, SEEK_SET);
-  EXPECT_EQ(RunProgramWith({"-t", "T-60", "-s", "SP"}, in_fd),
-            (Result{"2110\t60\n3000\t91\n",
-                    "quillmere: x: a reading is a whole number of at most 39 digits\n", 2}));
+  EXPECT_EQ(
+      RunProgramWith({"-t", "T-60", "-s", "SP"}, in_fd),
+      (Result{"2110\t60\n3000\t91\n",
+              "quillmere: line 3: x: a reading is a whole number of at most 39 digits\n", 2}));
   close(in_fd);
   unlink(in_path);
 
@@ -428,8 +554,149 @@ TEST(CommandLine, TheProgramAnswersThroughPipesAndFiles) {
   }
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
-  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 1) << wait_status;
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 2) << wait_status;
   close(full_fd);
+}
+
+// A read that fails is no end of the input: it is said, with status 2.
+TEST(CommandLine, TheProgramReportsAFailedRead) {
+  const std::vector<std::string> sp = {"-t", "T-60", "-s", "SP"};
+  EXPECT_EQ(RunProgramWith(sp, -1), Err("standard input: Bad file descriptor"));
+  const int folder = open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  EXPECT_EQ(RunProgramWith(sp, folder), Err("standard input: Is a directory"));
+  close(folder);
+}
+
+// The program between two pipes: `input` written, then its output read
+// until `until` has arrived (or the pipe ends, or a generous deadline).
+class PipedProgram {
+ public:
+  explicit PipedProgram(const std::vector<std::string>& args) {
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+      std::vector<char*> argv = {const_cast<char*>(QUILLMERE_PROGRAM)};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    in_ = in[1], out_ = out[0], err_ = err[0];
+  }
+  ~PipedProgram() {
+    CloseInput();
+    for (int fd : {out_, err_}) close(fd);
+    if (pid_ > 0) Wait();
+  }
+  bool Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = write(in_, bytes.data(), bytes.size());
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  void CloseInput() {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
+  }
+  void CloseOutput() {
+    close(out_);
+    out_ = -1;
+  }
+  // What arrives on standard output until it holds `until`.
+  std::string ReadUntil(std::string_view until) {
+    std::string text;
+    while (text.find(until) == std::string::npos) {
+      pollfd fd = {out_, POLLIN, 0};
+      if (poll(&fd, 1, 20000) <= 0) break;  // a hang fails the test, not the run
+      char buffer[4096];
+      const ssize_t n = read(out_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+  }
+  std::string Errors() {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(err_, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    return text;
+  }
+  // The exit status, and the peak resident size in kB.
+  std::pair<int, long> Wait() {
+    int status = 0;
+    rusage usage{};
+    wait4(pid_, &status, 0, &usage);
+    pid_ = -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss};
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1;
+};
+
+// A pipe that pauses gets each answer at once, with its input still open.
+TEST(CommandLine, TheProgramAnswersAPipeAsItComes) {
+  PipedProgram program({"-t", "T-60", "-s", "SP"});
+  ASSERT_TRUE(program.Write("2110\n"));
+  EXPECT_EQ(program.ReadUntil("\n"), "2110\t60\n");
+  ASSERT_TRUE(program.Write("3000\n"));
+  EXPECT_EQ(program.ReadUntil("\n"), "3000\t91\n");
+  program.CloseInput();
+  EXPECT_EQ(program.Wait().first, 0);
+}
+
+// With SIGPIPE ignored, as Python's subprocess leaves it, output to a pipe
+// whose reader has gone fails: the program stops there and says why.
+TEST(CommandLine, TheProgramStopsWhenItsReaderHasGone) {
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  // Inherited across exec; here too, the writes below end by EPIPE.
+  sigaction(SIGPIPE, &ignore, &before);
+  PipedProgram program({"-t", "T-60", "-s", "SP"});
+  ASSERT_TRUE(program.Write("2110\n"));
+  EXPECT_EQ(program.ReadUntil("\n"), "2110\t60\n");
+  program.CloseOutput();
+  // Input keeps coming, as from `yes`: the program must end all the same,
+  // long before 20 MB of it.
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += "2110\n";
+  int writes = 0;
+  while (writes < 4000 && program.Write(lines)) ++writes;
+  sigaction(SIGPIPE, &before, nullptr);
+  EXPECT_LT(writes, 4000);
+  program.CloseInput();
+  EXPECT_EQ(program.Errors(), "quillmere: standard output: Broken pipe\n");
+  EXPECT_EQ(program.Wait().first, 2);
+}
+
+// A line of 400 MB is refused after a bounded prefix, in flat memory, and the
+// next line is answered. Under the sanitizers memory is theirs to measure.
+TEST(CommandLine, AHugeLineIsRefusedInFlatMemory) {
+  if (QUILLMERE_ASSERTS_LIVE) GTEST_SKIP() << "the Release stage measures memory";
+  PipedProgram program({"-t", "T-60", "-s", "SP"});
+  const std::string chunk(1 << 20, '1');
+  for (int i = 0; i < 400; ++i) ASSERT_TRUE(program.Write(chunk));
+  ASSERT_TRUE(program.Write("\n2110\n"));
+  program.CloseInput();
+  EXPECT_EQ(program.ReadUntil("never"), "2110\t60\n");
+  EXPECT_EQ(program.Errors(), "quillmere: line 1: " + std::string(45, '1') +
+                                  "...: a reading is a whole number of at most 39 digits\n");
+  const auto [status, peak_kb] = program.Wait();
+  EXPECT_EQ(status, 2);
+  EXPECT_LT(peak_kb, 16 * 1024);
 }
 
 // Standard input on a terminal: a usage line, and the terminal's mode is
@@ -445,7 +712,7 @@ TEST(CommandLine, TheProgramLeavesATerminalOnStandardInputAlone) {
   ASSERT_EQ(tcgetattr(slave, &before), 0);
 
   EXPECT_EQ(RunProgramWith({"-t", "T-60", "-s", "SP"}, slave),
-            Err("no readings given, and standard input is a terminal (see --help)"));
+            Usage("no readings given, and standard input is a terminal"));
   EXPECT_EQ(RunProgramWith({"-t", "T-60", "-s", "SP", "2110"}, slave), Out("2110\t60\n"));
 
   termios after{};

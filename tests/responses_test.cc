@@ -24,7 +24,7 @@ TEST(Respond, HelpNamesEveryOptionWithinEightyColumns) {
   EXPECT_TRUE(help.out.starts_with("Usage: quillmere [--help | --version]\n")) << help.out;
   EXPECT_TRUE(help.out.ends_with("\n"));
   for (std::string_view option :
-       {"-h, --help", "--version", "-t, --tape", "-s, --speed", "-H, --hour", "--format csv",
+       {"-h, --help", "--version", "-t, --tape", "-s, --speed", "-H, --hour", "--format FORM",
         "--at", "--chart", "--step", "--left", "--fit"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
@@ -107,17 +107,14 @@ TEST(ProgramOptions, AnswerWithoutATerminal) {
       {{"--version"}, "quillmere " QUILLMERE_VERSION "\n", "", 0},
       {{"--bogus"},
        "",
-       "quillmere: unknown argument '--bogus' (quillmere --help lists the options)\n",
+       "quillmere: unknown argument '--bogus'\nTry 'quillmere --help' for more information.\n",
        2},
-      {{"2110", "--help"},
-       "",
-       "quillmere: unknown argument '2110' (quillmere --help lists the options)\n",
-       2},
+      {{"2110", "--help"}, help, "", 0},
       {{"-t", "T-60", "-s", "SP", "2110"}, "2110\t60\n", "", 0},
       {{"-t", "T-60", "-s", "SP"}, "", "", 0},  // no readings on standard input
       {{"-t", "T-60", "-s", "SP", "--bogus"},
        "",
-       "quillmere: unknown argument '--bogus' (quillmere --help lists the options)\n",
+       "quillmere: unknown argument '--bogus'\nTry 'quillmere --help' for more information.\n",
        2},
       // Without arguments it is the full-screen program, which needs a terminal.
       {{},

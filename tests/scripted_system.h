@@ -53,6 +53,8 @@ class ScriptedSystem : public System {
   // Called when the host would wait without limit and nothing is ready; it
   // must make something ready (input, a signal), or the test fails.
   std::function<void()> on_wait;
+  // Called after each write that took bytes.
+  std::function<void()> on_write;
 
   termios mode{};               // the terminal's mode now
   std::string output;           // every byte written, in order
@@ -89,6 +91,7 @@ class ScriptedSystem : public System {
     }
     output.append(static_cast<const char*>(bytes), n);
     output_fds.push_back(fd);
+    if (on_write) on_write();
     return static_cast<ssize_t>(n);
   }
 

@@ -311,7 +311,7 @@ TEST(TerminalHost, ConsoleToneCalls) {
        },
        {kSilence}},
       {"a hand-back from a handler (a fault, a stop)",
-       [](TerminalHost&, ScriptedSystem&) { signals::HandBack(); },
+       [](TerminalHost&, ScriptedSystem&) { signals::HandBack(signals::Why::kEnd); },
        {kSilence}},
   };
   for (const Case& c : cases) {
@@ -417,21 +417,93 @@ TEST(TerminalHost, CloseEndsTheProcessByTheEndingSignal) {
   EXPECT_TRUE(SameMode(f.system.mode, CookedMode()));
 }
 
-// The bytes a handler writes give the screen back as the normal end does:
-// default colours, whole-screen scrolling, wrapping, the cursor shown where
-// the program's print position stands.
+// Whether `bytes`, read as a terminal reads them, end inside an escape
+// sequence (ESC and one byte, or ESC [ up to its final byte); CAN and SUB
+// end one, and an ESC starts another.
+bool EndsInsideASequence(std::string_view bytes) {
+  enum { kText, kEscape, kControl } state = kText;
+  for (const char c : bytes) {
+    if (c == '\x18' || c == '\x1a') {
+      state = kText;
+    } else if (c == '\x1b') {  // anywhere, the start of a new sequence
+      state = kEscape;
+    } else if (state == kEscape) {
+      state = c == '[' ? kControl : kText;
+    } else if (c >= 0x40 && c <= 0x7e) {
+      state = kText;
+    }
+  }
+  return state != kText;
+}
+
+// An ending signal comes while a write to the terminal has been cut inside
+// a sequence and the terminal takes nothing more: whatever it takes later
+// of the hand-back leaves no sequence open.
+TEST(TerminalHost, AWriteCutShortLeavesNoSequenceOpen) {
+  struct Case {
+    const char* name;
+    std::deque<long> hand_back_writes;  // what the terminal takes of the hand-back
+  };
+  const Case cases[] = {
+      {"all of the hand-back", {}},
+      {"one byte of it", {1, -EAGAIN}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    std::unique_ptr<TerminalHost> host = f.Open();
+    ASSERT_FALSE(EndsInsideASequence(f.system.output));
+    Write(*host, {5, 5}, "cut");
+    f.system.writes = {3};  // "\x1b[5" of the move to row 5
+    f.system.on_write = [&] {
+      f.system.on_write = nullptr;
+      f.system.output_stuck = true;
+      raise(SIGTERM);
+    };
+    EXPECT_EQ(EndFrom([&] { host->Flush(); }).signal, SIGTERM) << c.name;
+    ASSERT_TRUE(EndsInsideASequence(f.system.output)) << c.name;
+    f.system.output_stuck = false;
+    f.system.writes = c.hand_back_writes;
+    host->Restore();
+    EXPECT_FALSE(EndsInsideASequence(f.system.output))
+        << c.name << ": " << testing::PrintToString(f.system.output);
+    EXPECT_TRUE(SameMode(f.system.mode, CookedMode())) << c.name;
+  }
+}
+
+// The bytes a handler writes give the screen back: CAN (a sequence cut
+// short ends there), default colours, whole-screen scrolling, wrapping, the
+// cursor shown. After an ending signal the shell goes on at column 1 below
+// the print position; at a stop, on a screen cleared in its own colours.
 TEST(TerminalHost, AHandlerHandsBackWithThePreparedBytes) {
+  struct Case {
+    signals::Why why;
+    ScreenPosition mark;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {signals::Why::kEnd, {5, 7}, "\x18\x1b[0m\x1b[r\x1b[?7h\x1b[6H\x1b[?25h"},
+      {signals::Why::kEnd, {5, 1}, "\x18\x1b[0m\x1b[r\x1b[?7h\x1b[5H\x1b[?25h"},
+      // From the last row the screen scrolls, so the shell's line is its own.
+      {signals::Why::kEnd, {25, 30}, "\x18\x1b[0m\x1b[r\x1b[?7h\x1b[25H\n\x1b[?25h"},
+      {signals::Why::kStop, {5, 7}, "\x18\x1b[0m\x1b[r\x1b[?7h\x1b[2J\x1b[H\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    std::unique_ptr<TerminalHost> host = f.Open();
+    Write(*host, {3, 10}, "kept");
+    host->PlaceCursorMark(c.mark);
+    host->Flush();
+    f.system.output.clear();
+    signals::HandBack(c.why);
+    EXPECT_EQ(f.system.output, c.bytes);
+    EXPECT_TRUE(SameMode(f.system.mode, CookedMode()));
+  }
   Fixture f;
   std::unique_ptr<TerminalHost> host = f.Open();
-  host->PlaceCursorMark({5, 7});
-  host->Flush();
-  f.system.output.clear();
-  signals::HandBack();
-  EXPECT_EQ(f.system.output, "\x1b[0m\x1b[r\x1b[?7h\x1b[5;7H\x1b[?25h");
-  EXPECT_TRUE(SameMode(f.system.mode, CookedMode()));
+  signals::HandBack(signals::Why::kEnd);
   // Once: a second hand-back before the terminal is taken again writes nothing.
   f.system.output.clear();
-  signals::HandBack();
+  signals::HandBack(signals::Why::kEnd);
   EXPECT_EQ(f.system.output, "");
 
   host.reset();
@@ -440,7 +512,7 @@ TEST(TerminalHost, AHandlerHandsBackWithThePreparedBytes) {
   Fixture stuck;
   std::unique_ptr<TerminalHost> stuck_host = stuck.Open();
   stuck.system.output_stuck = true;
-  signals::HandBack();
+  signals::HandBack(signals::Why::kStop);
   EXPECT_TRUE(SameMode(stuck.system.mode, CookedMode()));
   EXPECT_TRUE(stuck.system.waits.empty());
   stuck.system.output_stuck = false;
@@ -452,7 +524,7 @@ TEST(TerminalHost, ContinuedItTakesTheTerminalAgain) {
   std::unique_ptr<TerminalHost> host = f.Open();
   Write(*host, {3, 10}, "kept");
   host->Flush();
-  signals::HandBack();  // as a stop does
+  signals::HandBack(signals::Why::kStop);  // as a stop does
   ASSERT_TRUE(SameMode(f.system.mode, CookedMode()));
   f.system.output.clear();
   raise(SIGCONT);
@@ -465,7 +537,7 @@ TEST(TerminalHost, ContinuedItTakesTheTerminalAgain) {
   EXPECT_NE(out.find("kept"), std::string::npos);
   // And the next stop hands it back again.
   f.system.output.clear();
-  signals::HandBack();
+  signals::HandBack(signals::Why::kStop);
   EXPECT_NE(f.system.output.find("\x1b[?25h"), std::string::npos);
   EXPECT_TRUE(SameMode(f.system.mode, CookedMode()));
 }

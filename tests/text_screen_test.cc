@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/headless/headless_host.h"
@@ -243,6 +244,12 @@ TEST(CodePlace, AreaOfTheFileNameAndTheLine) {
   for (const Case& c : cases) {
     EXPECT_EQ(CodePlace::Of(SourcePlace{c.file, c.line}), c.place) << c.file;
   }
+  // The place the compiler gives this very file: its path relative to the
+  // tree, so that no build folder shows in a program, and still the area of
+  // its name (worked out apart, as above).
+  const SourcePlace here = SourcePlace::Current();
+  EXPECT_EQ(std::string_view(here.file), "./tests/text_screen_test.cc");
+  EXPECT_EQ(CodePlace::Of(here).area, 0x54BA);
 }
 
 TEST_F(TextScreenTest, ProgramsTwoColourCalls) {

@@ -119,9 +119,9 @@ void EscapeWriter::Bell() {
   out_ += '\a';
 }
 
-void EscapeWriter::Finish(ScreenPosition cursor_mark) {
+void EscapeWriter::Finish(ScreenPosition cursor_mark, Why why) {
   // Only the hand-back: each console operation has drawn its changes.
-  out_ += HandBack(cursor_mark);
+  out_ += HandBack(cursor_mark, why);
   changed_rows_.fill(false);
   holding_ = wipe_ = clear_asked_ = false;
   region_set_ = false;
@@ -130,18 +130,24 @@ void EscapeWriter::Finish(ScreenPosition cursor_mark) {
   cursor_mark_visible_ = true;
 }
 
-std::string EscapeWriter::HandBack(ScreenPosition cursor_mark) const {
-  std::string out = state_.colours_reset ? "" : "\x1b[0m";
+std::string EscapeWriter::HandBack(ScreenPosition cursor_mark, Why why) const {
+  std::string out = why == Why::kEnd ? "" : "\x18";
+  out += state_.colours_reset ? "" : "\x1b[0m";
   out += "\x1b[r";  // whole-screen scrolling again; this homes the cursor
   out += "\x1b[?7h";
   const TerminalTraits whole_screen{caps_, rows_, columns_, false};
-  if (!Fits()) {
+  if (!Fits() || why == Why::kStop) {
     out += "\x1b[2J";
     // Not homed on a terminal of one row (see Takeover).
     out += CursorMove(TerminalState{}, whole_screen, {1, 1});
   } else {
-    const int column = std::clamp(cursor_mark.column, 1, columns_);
-    const int row = std::clamp(cursor_mark.row, 1, kRows);
+    int column = std::clamp(cursor_mark.column, 1, columns_);
+    int row = std::clamp(cursor_mark.row, 1, kRows);
+    // The shell's report of the signal then starts a line of its own.
+    if (why == Why::kSignalEnd && column != 1) {
+      ++row;
+      column = 1;
+    }
     const TerminalState home{.cursor = ScreenPosition{1, 1},
                              .column_known = true,
                              .colours = std::nullopt,

@@ -59,8 +59,11 @@ namespace quillmere {
 //   CSI K                   erase to the end of the line: with bce, and only
 //                           where the row ends at the terminal's last column.
 //   LF                      at the end only, below a terminal of 24 rows
-//                           whose last row holds the cursor mark: it scrolls
-//                           once so that the shell goes on below.
+//                           whose last row holds the cursor mark, or after
+//                           a signal from the last row: it scrolls once so
+//                           that the shell goes on below.
+//   CAN                     first in a hand-back after a signal or at a stop:
+//                           ends a sequence in progress, and else does nothing.
 //   BEL                     the tone, where there is no tone generator.
 // Without bce every cell that must show a colour is written, blanks too:
 // clears, rows scrolled in and erases become characters.
@@ -88,12 +91,22 @@ class EscapeWriter {
   void ShowCursorMark(bool visible);
   void Bell();
   // Hands the terminal back: default colours, whole-screen scrolling, wrapping
-  // on, the cursor mark at `cursor_mark` and visible. The content stays as
-  // drawn: changes not yet asked for as bytes are dropped.
-  void Finish(ScreenPosition cursor_mark);
+  // on, the cursor mark visible. Where the shell goes on depends on why:
+  //   kEnd        the program's own end: at `cursor_mark`, the screen as drawn
+  //   kSignalEnd  an ending signal: at column 1 of the row below the mark
+  //               (scrolling from the last row), unless the mark stands in
+  //               column 1 already; the screen as drawn
+  //   kStop       a stop: the screen cleared in the terminal's own colours,
+  //               at the top left, so that the shell's rows show no colour
+  //               of the program's (it draws every cell again on going on)
+  // After a signal or at a stop the bytes begin with CAN, which ends any
+  // sequence that a write cut short left open. Changes not yet asked for as
+  // bytes are dropped.
+  enum class Why { kEnd, kSignalEnd, kStop };
+  void Finish(ScreenPosition cursor_mark, Why why = Why::kEnd);
   // The bytes Finish would add now, for a hand-back prepared ahead (a signal
   // handler cannot build them); the writer stays as it is.
-  std::string HandBack(ScreenPosition cursor_mark) const;
+  std::string HandBack(ScreenPosition cursor_mark, Why why = Why::kEnd) const;
 
   // Draws every change of the grid not yet drawn, and returns all the bytes
   // since they were last cleared.

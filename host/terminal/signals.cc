@@ -47,8 +47,11 @@ termios saved_mode;
 // The host fills the slot not in use and then makes it current, so a
 // handler never reads a half-written one.
 struct Prepared {
-  char bytes[256];
-  std::size_t size = 0;
+  struct Bytes {
+    char bytes[256];
+    std::size_t size = 0;
+  };
+  Bytes stop, end;
 };
 std::array<Prepared, 2> prepared;
 std::atomic<int> current{0};
@@ -76,16 +79,18 @@ void Silence() {
 }
 
 // As much of `bytes` as the terminal takes now; it may be stuck (flow
-// control, nobody reading), and then the rest is dropped.
+// control, nobody reading), and then the rest is dropped. Offered one
+// sequence at a time, so that the terminal's refusal falls between two.
 void WriteWithoutWaiting(const char* bytes, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
+    const std::size_t end = done + SequenceLength(std::string_view(bytes + done, size - done));
     pollfd out{hand_back_fd, POLLOUT, 0};
     const timespec now{};
     const int ready = calls->Poll(&out, 1, &now);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || !(out.revents & POLLOUT)) return;
-    const ssize_t n = calls->Write(hand_back_fd, bytes + done, size - done);
+    const ssize_t n = calls->Write(hand_back_fd, bytes + done, end - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (!(n < 0 && errno == EINTR)) {
@@ -114,7 +119,7 @@ void OnSignal(int signal);
 // Stops as the default for `signal` would, with the terminal handed back; a
 // stop the kernel discards (no job control) returns at once.
 void Stop(int signal) {
-  HandBack();
+  HandBack(Why::kStop);
   struct sigaction ours;
   sigaction(signal, nullptr, &ours);
   SetAction(signal, SIG_DFL);
@@ -147,19 +152,19 @@ void OnSignal(int signal) {
       ending.store(true);
       int none = 0;
       if (!end_signal.compare_exchange_strong(none, signal)) {
-        HandBack();
+        HandBack(Why::kEnd);
         DieBySignal(signal);
       }
       break;
     }
-    case Action::kFault: HandBack(); DieBySignal(signal);
+    case Action::kFault: HandBack(Why::kEnd); DieBySignal(signal);
   }
   Wake();
   errno = saved_errno;
 }
 
 void OnTerminate() {
-  HandBack();
+  HandBack(Why::kEnd);
   std::set_terminate(previous_terminate);  // it reports the exception, then aborts
   if (previous_terminate != nullptr) previous_terminate();
   std::abort();
@@ -263,19 +268,39 @@ void RestoreSavedMode() noexcept {
 
 void SetToneDevice(int fd) { tone_fd.store(fd); }
 
-void PrepareHandBack(std::string_view bytes) {
+std::size_t SequenceLength(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  std::size_t i = 1;
+  if (bytes[0] == '\x1b') {
+    // ESC [ parameters... final, or ESC and one byte.
+    if (i < bytes.size() && bytes[i] == '[') {
+      for (++i; i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e); ++i) {
+      }
+    }
+    return std::min(i + 1, bytes.size());
+  }
+  while (i < bytes.size() && bytes[i] != '\x1b') ++i;
+  return i;
+}
+
+void PrepareHandBack(std::string_view stop, std::string_view end) {
   const int next = 1 - current.load();
   Prepared& slot = prepared[static_cast<std::size_t>(next)];
-  slot.size = std::min(bytes.size(), sizeof slot.bytes);
-  std::memcpy(slot.bytes, bytes.data(), slot.size);
+  const auto keep = [](Prepared::Bytes& into, std::string_view bytes) {
+    into.size = std::min(bytes.size(), sizeof into.bytes);
+    std::memcpy(into.bytes, bytes.data(), into.size);
+  };
+  keep(slot.stop, stop);
+  keep(slot.end, end);
   current.store(next);
 }
 
-void HandBack() noexcept {
+void HandBack(Why why) noexcept {
   if (calls == nullptr || handed_back.exchange(true)) return;
   Silence();
   const Prepared& slot = prepared[static_cast<std::size_t>(current.load())];
-  if (hand_back_fd >= 0) WriteWithoutWaiting(slot.bytes, slot.size);
+  const Prepared::Bytes& bytes = why == Why::kStop ? slot.stop : slot.end;
+  if (hand_back_fd >= 0) WriteWithoutWaiting(bytes.bytes, bytes.size);
   RestoreSavedMode();
 }
 

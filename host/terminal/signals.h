@@ -42,12 +42,20 @@ void SetToneDevice(int fd);
 
 // The bytes that give the terminal's screen back (colours, scrolling,
 // wrapping, the cursor where the shell should go on), kept ready for a
-// handler. Copied; the last one given counts.
-void PrepareHandBack(std::string_view bytes);
+// handler: one form for a stop, one for an end by a signal. Copied; the
+// last ones given count.
+void PrepareHandBack(std::string_view stop, std::string_view end);
 // Hands the terminal back now, as a handler does: silences the tone, writes
-// the prepared bytes as far as the terminal takes them without waiting, and
-// sets the saved mode. Only once until Retaken. Async-signal-safe.
-void HandBack() noexcept;
+// the prepared bytes for `why` as far as the terminal takes them without
+// waiting, and sets the saved mode. Only once until Retaken.
+// Async-signal-safe.
+enum class Why { kStop, kEnd };
+void HandBack(Why why) noexcept;
+
+// The length of the escape sequence (ESC [ ... final, or ESC and one byte)
+// or the run of other bytes that `bytes` starts with: a write cut short
+// between two of them leaves no sequence open. Async-signal-safe.
+std::size_t SequenceLength(std::string_view bytes);
 // The host has the terminal (at start, and after a stop).
 void Retaken();
 // Not the host's: not yet taken, or handed back and not taken again.

@@ -84,7 +84,9 @@ void TerminalHost::Restore() noexcept {
   // Never taken (an end came while it waited for the foreground), or given
   // back at a stop and not taken again: the terminal is someone else's.
   if (!signals::HandedBack()) {
-    writer_.Finish(cursor_mark_);
+    const bool by_signal = ended_by_ != 0 || signals::EndPending();
+    writer_.Finish(cursor_mark_,
+                   by_signal ? EscapeWriter::Why::kSignalEnd : EscapeWriter::Why::kEnd);
     // Ending by a signal, the terminal gets what it takes at once and no more.
     WriteAll(writer_.Draw(), ended_by_ == 0 && !signals::EndPending());
     writer_.ClearPending();
@@ -150,7 +152,8 @@ void TerminalHost::PlaceCursorMark(ScreenPosition at) {
 
 void TerminalHost::PrepareHandBack() {
   // What Restore would write now, ready for a handler that cannot build it.
-  signals::PrepareHandBack(writer_.HandBack(cursor_mark_));
+  signals::PrepareHandBack(writer_.HandBack(cursor_mark_, EscapeWriter::Why::kStop),
+                           writer_.HandBack(cursor_mark_, EscapeWriter::Why::kSignalEnd));
 }
 
 void TerminalHost::Flush() {
@@ -301,7 +304,11 @@ void TerminalHost::WriteOut() {
 bool TerminalHost::WriteAll(const std::string& bytes, bool wait) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = system_.Write(out_fd_, bytes.data() + done, bytes.size() - done);
+    // Not waiting, it offers one sequence at a time, so that a terminal that
+    // takes no more refuses between two.
+    const std::size_t size =
+        wait ? bytes.size() - done : signals::SequenceLength(std::string_view(bytes).substr(done));
+    const ssize_t n = system_.Write(out_fd_, bytes.data() + done, size);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;

@@ -1,14 +1,25 @@
-// Puts the page's script, the program's script and its WebAssembly into one page.
+// Puts the page's script, the program's script and its WebAssembly into one page,
+// and lets its content policy allow exactly those scripts and its one style sheet.
 //   node assemble.mjs page.html page.js program.js program.wasm out.html
+import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 
 const [page, pageScript, program, wasm, out] = process.argv.slice(2);
-const inline = text => `<script>\n${text.replaceAll('</script', '<\\/script')}\n</script>`;
-const scripts = [
-  inline(`var quillmereWasm = '${readFileSync(wasm).toString('base64')}';`),
-  inline(readFileSync(pageScript, 'utf8')),
-  inline(readFileSync(program, 'utf8')),
-].join('\n');
+const hash = text => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+const bodies = [
+  `var quillmereWasm = '${readFileSync(wasm).toString('base64')}';`,
+  readFileSync(pageScript, 'utf8'),
+  readFileSync(program, 'utf8'),
+].map(text => `\n${text.replaceAll('</script', '<\\/script')}\n`);
+const scripts = bodies.map(body => `<script>${body}</script>`).join('\n');
+
 const html = readFileSync(page, 'utf8');
-if (!html.includes('<!--SCRIPTS-->')) throw new Error(`${page} has no <!--SCRIPTS--> mark`);
-writeFileSync(out, html.replace('<!--SCRIPTS-->', () => scripts));
+const styles = [...html.matchAll(/<style>([^]*?)<\/style>/g)].map(match => match[1]);
+for (const mark of ['<!--SCRIPTS-->', '%SCRIPT_HASHES%', '%STYLE_HASHES%']) {
+  if (!html.includes(mark)) throw new Error(`${page} has no ${mark} mark`);
+}
+if (!styles.length) throw new Error(`${page} has no <style>`);
+writeFileSync(out, html
+  .replace('%SCRIPT_HASHES%', () => bodies.map(hash).join(' '))
+  .replace('%STYLE_HASHES%', () => styles.map(hash).join(' '))
+  .replace('<!--SCRIPTS-->', () => scripts));

@@ -14,16 +14,15 @@ struct NamedKey {
   std::string_view key;
   std::string_view sequence;  // without the modifier; "~" keys carry their number
 };
-constexpr std::array<NamedKey, 23> kNamedKeys = {{
+constexpr std::array<NamedKey, 22> kNamedKeys = {{
     {"ArrowUp", "\x1b[A"},   {"ArrowDown", "\x1b[B"}, {"ArrowRight", "\x1b[C"},
     {"ArrowLeft", "\x1b[D"}, {"Home", "\x1b[H"},      {"End", "\x1b[F"},
     {"Clear", "\x1b[E"},  // the keypad's 5 without Num Lock
     {"Insert", "\x1b[2~"},   {"Delete", "\x1b[3~"},   {"PageUp", "\x1b[5~"},
     {"PageDown", "\x1b[6~"}, {"F1", "\x1bOP"},        {"F2", "\x1bOQ"},
     {"F3", "\x1bOR"},        {"F4", "\x1bOS"},        {"F5", "\x1b[15~"},
-    {"F6", "\x1b[17~"},      {"F7", "\x1b[18~"},      {"F8", "\x1b[19~"},
-    {"F9", "\x1b[20~"},      {"F10", "\x1b[21~"},     {"F11", "\x1b[23~"},
-    {"F12", "\x1b[24~"},
+    {"F7", "\x1b[18~"},      {"F8", "\x1b[19~"},      {"F9", "\x1b[20~"},
+    {"F10", "\x1b[21~"},     {"F11", "\x1b[23~"},     {"F12", "\x1b[24~"},
 }};
 
 // xterm's modifier parameter: 1, plus 1 for Shift, 2 for Alt, 4 for Ctrl.
@@ -55,14 +54,21 @@ std::optional<char32_t> SingleCharacter(std::string_view key) {
 
 bool IsLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The byte that Ctrl with `c` sends, or nullopt for one the browser keeps.
-std::optional<char> ControlByte(char32_t c, std::string_view code) {
-  // On a layout without Latin letters the key's place still names the letter.
+// The Latin letter a character key stands for, in upper case, or 0. On a
+// layout without Latin letters the key's place still names the letter.
+char LetterOf(char32_t c, std::string_view code) {
   if (!IsLetter(c) && code.size() == 4 && code.substr(0, 3) == "Key") c = code[3];
-  if (IsLetter(c)) {
-    const char upper = static_cast<char>(c & ~0x20);
+  return IsLetter(c) ? static_cast<char>(c & ~0x20) : '\0';
+}
+
+// The byte that Ctrl with `c` sends, or nullopt for one the browser keeps.
+std::optional<char> ControlByte(char32_t c, const KeyboardEventInfo& event) {
+  if (const char upper = LetterOf(c, event.code)) {
     // Reload, new tab, close tab, new window.
     if (upper == 'R' || upper == 'T' || upper == 'W' || upper == 'N') return std::nullopt;
+    // The address bar, paste, select all, copy; with Alt they are the program's.
+    if (!event.alt && (upper == 'L' || upper == 'V' || upper == 'A')) return std::nullopt;
+    if (!event.alt && upper == 'C' && event.selection) return std::nullopt;
     return static_cast<char>(upper & 0x1f);
   }
   switch (c) {
@@ -82,6 +88,9 @@ std::optional<char> ControlByte(char32_t c, std::string_view code) {
 std::optional<std::string> TerminalBytes(const KeyboardEventInfo& event) {
   if (event.meta || (event.ctrl && event.shift && !event.alt_graph)) return std::nullopt;
   const std::string escape = event.alt && !event.alt_graph ? "\x1b" : "";
+  // Paste. Tab and F6, which move the focus, are in no table here: they are
+  // the browser's with every modifier.
+  if (event.key == "Insert" && event.shift && !event.ctrl && !event.alt) return std::nullopt;
   for (const NamedKey& named : kNamedKeys) {
     // Alt travels in the modifier, as every other modifier does.
     if (event.key == named.key) return WithModifier(named.sequence, event);
@@ -89,14 +98,13 @@ std::optional<std::string> TerminalBytes(const KeyboardEventInfo& event) {
   if (event.key == "Enter") return escape + "\r";
   if (event.key == "Backspace") return escape + (event.ctrl ? "\b" : "\x7f");
   if (event.key == "Escape") return escape + "\x1b";
-  if (event.key == "Tab") {
-    if (event.ctrl) return std::nullopt;  // the next tab
-    return event.shift ? escape + "\x1b[Z" : escape + "\t";
-  }
   const std::optional<char32_t> c = SingleCharacter(event.key);
   if (!c) return std::nullopt;
+  if (!escape.empty() && !event.ctrl && !event.shift && LetterOf(*c, event.code) == 'D') {
+    return std::nullopt;  // the address bar
+  }
   if (event.ctrl && !event.alt_graph) {
-    const std::optional<char> control = ControlByte(*c, event.code);
+    const std::optional<char> control = ControlByte(*c, event);
     if (!control) return std::nullopt;
     return escape + *control;
   }

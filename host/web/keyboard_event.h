@@ -18,6 +18,7 @@ struct KeyboardEventInfo {
   bool alt = false;
   bool meta = false;
   bool alt_graph = false;  // AltGr is held: `key` is already the character it makes
+  bool selection = false;  // some of the page's text is selected
 };
 
 struct EventKeys {
@@ -37,9 +38,13 @@ struct EventKeys {
 // letter its control code, characters up to 255 themselves, and cursor,
 // editing and function keys 0 and their PC scan code, whatever the modifiers.
 // Ctrl+\ and Ctrl+Break (Ctrl+Pause) are the break key. The browser keeps
-// Meta, Ctrl+Shift, Ctrl+Tab, Ctrl+R, Ctrl+T, Ctrl+W, Ctrl+N, and Ctrl with a
-// digit or other punctuation (tabs, zoom); keys that make nothing by
-// themselves (Shift alone, a dead key, an input method's) stay its too.
+// Meta, Ctrl+Shift, Ctrl+R, Ctrl+T, Ctrl+W, Ctrl+N, and Ctrl with a digit or
+// other punctuation (tabs, zoom); keys that make nothing by themselves
+// (Shift alone, a dead key, an input method's) stay its too. So do the keys
+// any page leaves to it, which the terminal program takes: Tab in every
+// form, F6, Ctrl+L and Alt+D (the focus and the address bar), Ctrl+V and
+// Shift+Insert (paste), Ctrl+A (select all) and Ctrl+C while text is
+// selected (copy; without a selection it is the program's Ctrl+C).
 EventKeys KeysOfEvent(const KeyboardEventInfo& event);
 
 // A paste types its text as keys, as a terminal's paste does: its UTF-8

@@ -2,22 +2,18 @@
 'use strict';
 
 var quillmerePage = (function () {
-  // The console's 16-colour text palette.
+  // The console's 16-colour text palette (the style sheet colours the cells).
   const palette = ['#000000', '#0000AA', '#00AA00', '#00AAAA', '#AA0000', '#AA00AA', '#AA5500',
     '#AAAAAA', '#555555', '#5555FF', '#55FF55', '#55FFFF', '#FF5555', '#FF55FF', '#FFFF55',
     '#FFFFFF'];
   const rows = 25;
-  const lineHeight = 1.25;  // of the font size, as in the style sheet
 
   const frame = document.getElementById('frame');
   const screen = document.getElementById('screen');
   const endedNote = document.getElementById('ended');
   const keypad = document.getElementById('keypad');
-
-  const style = document.createElement('style');
-  style.textContent = palette.map((colour, i) =>
-    `#screen .f${i}{color:${colour}}` + (i < 8 ? `#screen .b${i}{background:${colour}}` : '')).join('');
-  document.head.appendChild(style);
+  const muteSwitch = document.getElementById('mute');
+  const said = document.getElementById('said');
 
   let width = 0;
   let shown = [];        // each row's cells as last drawn, and the cursor column on it (0: none)
@@ -25,6 +21,9 @@ var quillmerePage = (function () {
 
   function build(columns) {
     width = columns;
+    // The style sheet guessed the width from the window; the program's choice
+    // is final, even when the window changes later.
+    document.documentElement.style.setProperty('--columns', columns);
     screen.replaceChildren();
     rowElements = [];
     shown = [];
@@ -34,7 +33,6 @@ var quillmerePage = (function () {
       rowElements.push(row);
       shown.push({ cells: null, cursor: 0 });
     }
-    fit();
   }
 
   // One span per run of cells with the same attribute; the cursor mark's
@@ -69,32 +67,43 @@ var quillmerePage = (function () {
       }
       shown[r] = { cells: Uint16Array.from(row), cursor };
       drawRow(r, row, cursor);
+      changed.add(r);
     }
   }
 
-  // The grid scales with the window and keeps its proportions.
-  let advance = 0;  // a character's width, in ems
-  function fit() {
-    if (!width) return;
-    if (!advance) {
-      const probe = document.createElement('span');
-      probe.style.cssText = 'position:absolute;visibility:hidden;font-size:100px';
-      probe.textContent = 'M'.repeat(10);
-      screen.appendChild(probe);
-      advance = probe.getBoundingClientRect().width / 1000;
-      probe.remove();
-    }
-    const padding = parseFloat(getComputedStyle(frame).paddingLeft);
-    const below = keypad.offsetHeight + endedNote.offsetHeight + 40;
-    const size = Math.min((innerWidth - 2 * padding) / (width * advance),
-                          (innerHeight - 2 * padding - below) / (rows * lineHeight));
-    screen.style.fontSize = `${Math.max(size, 4)}px`;
+  // What a screen reader hears: whenever the program waits, each row that
+  // changed since it last waited, in words, in a polite log. A row that only
+  // grew or shrank at its end is a field being typed in, and the indicator
+  // of a running conversion is gone before anyone could hear it.
+  const changed = new Set();
+  let heard = [];  // each row's words when the program last waited
+  const wordsOf = r => shown[r].cells ?
+    String.fromCharCode(...shown[r].cells.map(v => v & 255)).trim().replace(/\s+/g, ' ') : '';
+  function say(lines) {
+    if (!lines.length) return;
+    const entry = document.createElement('p');
+    entry.textContent = lines.join('\n');
+    said.appendChild(entry);
+    while (said.childElementCount > 20) said.firstElementChild.remove();
   }
-  addEventListener('resize', fit);
+  function sayChanges() {
+    const lines = [];
+    for (const r of [...changed].sort((a, b) => a - b)) {
+      const now = wordsOf(r);
+      const before = heard[r] || '';
+      const typing = now !== before && before !== '' &&
+          (now.startsWith(before) || before.startsWith(now));
+      if (now && !typing && now !== 'W O R K I N G') lines.push(now);
+    }
+    changed.clear();
+    heard = shown.map((_, r) => wordsOf(r));
+    say(lines);
+  }
 
   // Waits: a promise that a key, a tap or a timer resolves; nothing polls.
   let wakeUp = null;
   function wait(milliseconds) {
+    sayChanges();
     return new Promise(resolve => {
       let timer = 0;
       wakeUp = () => {
@@ -109,8 +118,9 @@ var quillmerePage = (function () {
     if (wakeUp) wakeUp();
   }
 
-  // Tones. The audio is unlocked by the first key press or tap, as browsers
+  // Tones, unless muted (until the page is reloaded: nothing is stored). The audio is unlocked by the first key press or tap, as browsers
   // require; a tone before that is not heard, and never sounds later.
+  let muted = false;
   let audio = null;
   let output = null;
   let oscillator = null;
@@ -133,7 +143,7 @@ var quillmerePage = (function () {
   }
   function startTone(hertz, seconds) {
     stopTone();
-    if (!audio) return;
+    if (!audio || muted) return;
     oscillator = audio.createOscillator();
     oscillator.type = 'square';
     oscillator.frequency.value = hertz;
@@ -156,23 +166,46 @@ var quillmerePage = (function () {
   }
 
   let ready = false;
+  // Until the program takes its first key it shows the title, where any key
+  // goes on: there a tap on the screen is a key too.
+  let atTitle = true;
   function sendKey(event) {
     if (!ready) return false;
     put(event.key, event.code);
     const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-        (event.metaKey ? 8 : 0) | (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0);
+        (event.metaKey ? 8 : 0) |
+        (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0) |
+        (getSelection().isCollapsed ? 0 : 32);
     const taken = Module._quillmere_key(flags) !== 0;
-    if (taken) wake();
+    if (taken) {
+      atTitle = false;
+      wake();
+    }
     return taken;
+  }
+
+  // Keys are the program's wherever the focus is, but for what the page's
+  // own controls need: all keys in a text field, Enter and Space on a button.
+  function forProgram(event) {
+    const control = event.target.closest ? event.target : document.body;
+    if (control.closest('input, textarea, select, [contenteditable]')) return false;
+    return !((event.key === 'Enter' || event.key === ' ') && control.closest('button, summary, a'));
   }
 
   addEventListener('keydown', event => {
     unlock();
-    if (event.isComposing) return;
-    if (sendKey(event)) event.preventDefault();
+    if (event.isComposing || !forProgram(event)) return;
+    if (sendKey(event)) {
+      event.preventDefault();
+    } else if (event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey &&
+               (event.key === 'a' || event.key === 'A' || event.code === 'KeyA')) {
+      event.preventDefault();  // select all: the screen's text, not the whole page
+      getSelection().selectAllChildren(screen);
+    }
   });
 
   addEventListener('paste', event => {
+    if (event.target.closest && event.target.closest('input, textarea, [contenteditable]')) return;
     event.preventDefault();
     if (!ready) return;
     const characters = Array.from(event.clipboardData.getData('text'));
@@ -180,27 +213,43 @@ var quillmerePage = (function () {
       put(characters.slice(at, at + 200).join(''));
       Module._quillmere_paste(at + 200 >= characters.length ? 1 : 0);
     }
+    if (characters.length) atTitle = false;
     wake();
   });
 
   addEventListener('pointerdown', unlock);
   frame.addEventListener('pointerdown', () => {
     if (!ready) return;
+    if (atTitle) {
+      sendKey({ key: ' ', code: 'Space' });
+      return;
+    }
     Module._quillmere_tap();
     wake();
   });
 
   // The keypad sends the keys it shows, and leaves the focus where it was.
   for (const button of keypad.querySelectorAll('button')) {
-    const key = button.getAttribute('aria-label') || button.textContent;
+    const key = button.dataset.key || button.textContent;
     const code = /^[0-9]$/.test(key) ? `Digit${key}` : key;
     button.addEventListener('pointerdown', event => event.preventDefault());
     button.addEventListener('click', () => sendKey({ key, code }));
   }
 
+  muteSwitch.addEventListener('click', () => {
+    muted = !muted;
+    muteSwitch.setAttribute('aria-pressed', String(muted));
+    if (muted) stopTone();
+  });
+
   function ended(flag) {
     endedNote.hidden = !flag;
-    fit();
+    if (flag) {
+      sayChanges();
+      say([endedNote.textContent]);
+    } else {
+      atTitle = true;
+    }
   }
 
   return {

@@ -1,6 +1,7 @@
 // The page in headless Chromium, against the headless host's screens for the same keys.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
@@ -307,6 +308,296 @@ describe('the page', () => {
     await page.waitForTimeout(200);
     await expectScreen(page, want.screens[0], 'after the browser\'s keys');
     assert.deepEqual((await page.evaluate(() => window.recorded)).tones, []);
+    await context.close();
+  });
+});
+
+// Before the page's own script: the layout shifts not caused by input, and
+// each key press's fate once the page's own handler has seen it.
+function watcher() {
+  window.watched = { shift: 0, keys: [] };
+  new PerformanceObserver(list => {
+    for (const entry of list.getEntries()) {
+      if (!entry.hadRecentInput) window.watched.shift += entry.value;
+    }
+  }).observe({ type: 'layout-shift', buffered: true });
+  addEventListener('DOMContentLoaded', () => addEventListener('keydown', event =>
+    window.watched.keys.push({ key: event.key, taken: event.defaultPrevented })));
+}
+
+async function openWith(options) {
+  const context = await browser.newContext(options);
+  await context.addInitScript(recorder);
+  await context.addInitScript(watcher);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error.message));
+  await page.goto(pageUrl);
+  return { context, page, errors };
+}
+
+const logLines = page => page.evaluate(() =>
+  [...document.querySelectorAll('#said p')].flatMap(p => p.textContent.split('\n')));
+
+async function axeViolations(page) {
+  await page.evaluate(axeSource);
+  return page.evaluate(async () => (await axe.run(document)).violations
+    .map(v => `${v.id}: ${v.nodes.map(n => n.target.join(' ')).join(', ')}`));
+}
+const axeSource = readFileSync(new URL('node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+
+describe('the page for everyone', () => {
+  test('says what it is, and a tap on the title goes on', async () => {
+    const { context, page, errors } = await openWith({ viewport: { width: 1024, height: 720 } });
+    await waitForText(page, title.rows);
+    assert.equal(await page.locator('h1').count(), 1);
+    assert.match(await page.locator('h1').innerText(), /tape counter/);
+    assert.match(await page.locator('header').innerText(), /press any key or tap the screen to start/i);
+    assert.match(await page.locator('meta[name="description"]').getAttribute('content'), /counter/);
+    assert.equal(await page.getByRole('main').count(), 1);
+    const help = page.locator('#help');
+    assert.equal(await help.locator('li').first().isVisible(), false);
+    await page.getByText('How to use').click();
+    assert.match(await help.innerText(), /Ctrl\+\\.*break key/s);
+    assert.match(await help.innerText(), /Ctrl\+V/);
+    await page.getByText('How to use').click();
+    assert.equal(await help.locator('li').first().isVisible(), false);
+    await page.evaluate(() => scrollTo(0, 0));
+
+    const want = expected(80, ['', 'Space', 'a']);
+    await page.locator('#screen').click();
+    await expectScreen(page, want.screens[1], 'after a tap on the title');
+    // At a digit prompt a tap is not a key: no tone, no change.
+    await page.locator('#screen').click();
+    await page.waitForTimeout(200);
+    await expectScreen(page, want.screens[1], 'after a tap at the prompt');
+    assert.deepEqual((await page.evaluate(() => window.recorded)).tones, []);
+
+    // The mute switch silences the refused key's tone, and says it is on.
+    const mute = page.getByRole('button', { name: 'Mute tones' });
+    await mute.click();
+    assert.equal(await mute.getAttribute('aria-pressed'), 'true');
+    await press(page, 'a');
+    await expectScreen(page, want.screens[2], 'a refused key, muted');
+    await page.waitForTimeout(200);
+    assert.deepEqual((await page.evaluate(() => window.recorded)).tones, []);
+    await mute.click();
+    await press(page, 'a');
+    await page.waitForFunction(() => window.recorded.tones.length === 1, null, { timeout: 5000 });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('paste, copy, select all and the address bar keys, pressed for real', async () => {
+    const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await waitForText(page, title.rows);
+    const want = expected(80, ['Space', '6 0 Enter', '2 Enter']);
+    await press(page, 'Space');
+    await page.evaluate(() => navigator.clipboard.writeText('60\n'));
+    await page.keyboard.press('Control+V');
+    await expectScreen(page, want.screens[1], 'after Ctrl+V');
+    await page.evaluate(() => navigator.clipboard.writeText('2\r\n'));
+    await page.keyboard.press('Shift+Insert');
+    await expectScreen(page, want.screens[2], 'after Shift+Insert');
+
+    await page.keyboard.press('Control+A');
+    const selected = await page.evaluate(() => getSelection().toString());
+    assert.equal(selected.replace(/\n+$/, ''), want.screens[2].rows.join('\n').replace(/\n+$/, ''));
+    await page.keyboard.press('Control+C');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), selected);
+    // Without a selection Ctrl+C is the program's, a refused key.
+    await page.evaluate(() => getSelection().removeAllRanges());
+    await page.keyboard.press('Control+C');
+    await page.waitForFunction(() => window.recorded.tones.length === 1, null, { timeout: 5000 });
+
+    for (const key of ['F6', 'Control+KeyL', 'Alt+KeyD']) await page.keyboard.press(key);
+    await page.waitForTimeout(200);
+    await expectScreen(page, want.screens[2], 'after the address bar keys');
+    // Ctrl+C with a selection was left to the browser too (the copy above).
+    const keys = await page.evaluate(() => window.watched.keys);
+    const watchedKeys = ['v', 'insert', 'a', 'f6', 'l', 'd'];
+    assert.deepEqual(keys.map(k => ({ key: k.key.toLowerCase(), taken: k.taken }))
+      .filter(k => watchedKeys.includes(k.key)),
+    watchedKeys.map(key => ({ key, taken: key === 'a' })),
+      'only Ctrl+A, which selects the screen alone, is kept from the browser');
+    assert.equal((await page.evaluate(() => window.recorded)).tones.length, 1);
+    await context.close();
+  });
+
+  test('Tab moves through the screen and the controls, with a ring, and out', async () => {
+    const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
+    await waitForText(page, title.rows);
+    const order = ['Quillmere screen', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0',
+      'Backspace', 'Enter', 'Mute tones', 'How to use'];
+    const focused = () => page.evaluate(() => {
+      const e = document.activeElement;
+      return { name: e.getAttribute('aria-label') || e.textContent.trim(),
+        ring: getComputedStyle(e).outlineStyle !== 'none' };
+    });
+    for (const name of order) {
+      await page.keyboard.press('Tab');
+      assert.deepEqual(await focused(), { name, ring: true }, `Tab to ${name}`);
+    }
+    for (const name of order.slice(0, -1).reverse()) {
+      await page.keyboard.press('Shift+Tab');
+      assert.deepEqual(await focused(), { name, ring: true }, `Shift+Tab to ${name}`);
+    }
+    // Keys typed on the focused screen reach the program; Tab leaves it.
+    await page.keyboard.press('Space');
+    await expectScreen(page, expected(80, ['', 'Space']).screens[1], 'a key on the screen');
+    await page.keyboard.press('Tab');
+    assert.equal((await focused()).name, '1');
+    // Enter on a keypad key is that key's press, not the program's Enter.
+    await page.keyboard.press('Enter');
+    await waitForText(page, expected(80, ['Space 1']).screens[0].rows);
+    assert.deepEqual((await page.evaluate(() => window.recorded)).tones, []);
+    await context.close();
+  });
+
+  test('nothing moves while the page loads, at any size', async () => {
+    for (const options of [{ viewport: { width: 1024, height: 720 } },
+      { viewport: { width: 600, height: 720 } },
+      { viewport: { width: 412, height: 823 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
+      { viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 }]) {
+      const { context, page } = await openWith(options);
+      const columns = options.viewport.width >= 640 ? 80 : 40;
+      await waitForText(page, expected(columns, ['']).screens[0].rows);
+      await page.keyboard.press('Space');
+      await waitForText(page, expected(columns, ['', 'Space']).screens[1].rows);
+      const shift = await page.evaluate(() => window.watched.shift);
+      assert.ok(shift < 0.02, `layout shift ${shift} at ${options.viewport.width} px`);
+      await context.close();
+    }
+  });
+
+  test('touch: large keys, a tap on the title, the keypad beside the screen on its side', async () => {
+    const sizes = { phone: [412, 823], side: [844, 390], tablet: [768, 1024] };
+    const keySizes = {};
+    for (const [name, [width, height]] of Object.entries(sizes)) {
+      const { context, page } = await openWith({ viewport: { width, height }, isMobile: true,
+        hasTouch: true, deviceScaleFactor: 2 });
+      const columns = width >= 640 ? 80 : 40;
+      await waitForText(page, expected(columns, ['']).screens[0].rows);
+      const boxes = await Promise.all((await page.locator('#side button').all())
+        .map(button => button.boundingBox()));
+      for (const box of boxes) assert.ok(box.width >= 48 && box.height >= 48, `${name}: a key ${box.width} x ${box.height}`);
+      keySizes[name] = Math.min(...boxes.map(box => box.height));
+      const frame = await page.locator('#frame').boundingBox();
+      const keypad = await page.locator('#keypad').boundingBox();
+      if (name === 'side') assert.ok(keypad.x >= frame.x + frame.width, 'the keypad beside');
+      else assert.ok(keypad.y >= frame.y + frame.height, `${name}: the keypad below`);
+      await page.locator('#screen').tap();
+      await waitForText(page, expected(columns, ['', 'Space']).screens[1].rows);
+      await context.close();
+    }
+    assert.ok(keySizes.tablet > keySizes.phone, 'the tablet\'s spare height goes to its keys');
+  });
+
+  test('zoom makes the text larger, and every key can still be reached', async () => {
+    const textSize = async page => parseFloat(await page.locator('#screen')
+      .evaluate(e => getComputedStyle(e).fontSize));
+    let before = 0;
+    for (const zoom of [1, 2, 4]) {
+      const { context, page } = await openWith({
+        viewport: { width: Math.round(1024 / zoom), height: Math.round(720 / zoom) },
+        deviceScaleFactor: zoom });
+      const columns = 1024 / zoom >= 640 ? 80 : 40;
+      await waitForText(page, expected(columns, ['']).screens[0].rows);
+      const size = await textSize(page) * zoom;
+      assert.ok(size > before, `${zoom * 100} %: text ${size} device px after ${before}`);
+      before = size;
+      await press(page, 'Space');
+      for (const button of await page.locator('#side button').all()) {
+        await button.scrollIntoViewIfNeeded();
+        const reached = await button.evaluate(b => {
+          const r = b.getBoundingClientRect();
+          return r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5 && r.left >= -0.5 &&
+            r.top >= -0.5 && document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === b;
+        });
+        assert.ok(reached, `${zoom * 100} %: ${await button.innerText()} out of reach`);
+      }
+      await tap(page, '6 0 Enter');
+      await waitForText(page, expected(columns, ['', 'Space', '6 0 Enter']).screens[2].rows);
+      await context.close();
+    }
+  });
+
+  // The program keeps its columns once started, and the screen keeps room for them.
+  test('the screen keeps its columns when the window narrows', async () => {
+    const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
+    await waitForText(page, title.rows);
+    await page.setViewportSize({ width: 600, height: 720 });
+    await waitForText(page, title.rows);
+    const [box, row] = await page.locator('#screen').evaluate(e =>
+      [e.getBoundingClientRect().width, e.firstElementChild.scrollWidth]);
+    assert.ok(box >= row - 0.5, `a screen ${box} px wide for a row of ${row} px`);
+    await context.close();
+  });
+
+  test('a screen reader hears each new line once, in words', async () => {
+    const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
+    assert.equal(await page.getByRole('application', { name: /screen/ }).count(), 1);
+    assert.equal(await page.locator('[role="log"][aria-live="polite"]').count(), 1);
+    await waitForText(page, title.rows);
+    const steps = ['Space', '6 0 Enter', '2 Enter', 'Enter', '2 1 1 0 Enter'];
+    const want = expected(80, steps);
+    for (const [i, keys] of steps.entries()) {
+      await press(page, keys);
+      await waitForText(page, want.screens[i].rows);
+    }
+    await page.waitForFunction(() => document.querySelector('#said').textContent.includes('2110 is'));
+    let lines = await logLines(page);
+    assert.equal(lines.at(-1), 'Counter Value of 2110 is 60 minutes into the tape');
+    assert.equal(lines.filter(l => l === 'Enter tape type (T-60, T-120, T-180) : T-').length, 1);
+    assert.equal(lines.filter(l => l === 'Enter counter').length, 1);
+    assert.ok(lines.includes('Tape Type is T-60 Tape Speed is SP 1st Hour Counter is 2110'));
+    assert.ok(!lines.some(l => /W O R K I N G|: T-\d|: \d|  /.test(l) || l === ''), lines.join('|'));
+    // The same answer again is said again.
+    const entries = await page.locator('#said p').count();
+    await press(page, '2 1 1 0 Enter');
+    await page.waitForFunction(n => document.querySelectorAll('#said p').length > n, entries);
+    assert.equal((await logLines(page)).at(-1), 'Counter Value of 2110 is 60 minutes into the tape');
+    await press(page, '0 Enter');
+    await expectEnded(page, true);
+    lines = await logLines(page);
+    assert.equal(lines.at(-1), await page.locator('#ended').innerText());
+    // The screen's text can still be selected.
+    assert.notEqual(await page.locator('#screen').evaluate(e => getComputedStyle(e).userSelect), 'none');
+    await context.close();
+  });
+
+  test('axe-core finds nothing on the title, the answer and the end', async () => {
+    for (const width of [1024, 600]) {
+      const columns = width >= 640 ? 80 : 40;
+      const { context, page } = await openWith({ viewport: { width, height: 720 } });
+      const steps = ['', 'Space 6 0 Enter 2 Enter Enter 2 1 1 0 Enter', '0 Enter'];
+      const want = expected(columns, steps);
+      for (const [i, keys] of steps.entries()) {
+        await press(page, keys);
+        await waitForText(page, want.screens[i].rows);
+        assert.deepEqual(await axeViolations(page), [], `${columns} columns, after "${keys}"`);
+      }
+      await context.close();
+    }
+  });
+
+  test('the content policy refuses an injected script and handler', async () => {
+    const { context, page, errors } = await openWith({ viewport: { width: 1024, height: 720 } });
+    await waitForText(page, title.rows);
+    await page.evaluate(() => {
+      const script = document.createElement('script');
+      script.textContent = 'window.injected = "script"';
+      document.body.append(script);
+      const image = document.createElement('div');
+      image.innerHTML = '<img src="x" onerror="window.injected = \'handler\'">';
+      document.body.append(image);
+    });
+    await page.waitForFunction(() => window.recorded.violations.includes('script-src-attr'),
+      null, { timeout: 5000 });
+    assert.equal(await page.evaluate(() => window.injected), undefined);
+    assert.ok((await page.evaluate(() => window.recorded.violations)).includes('script-src-elem'));
+    assert.deepEqual(errors, []);
     await context.close();
   });
 });

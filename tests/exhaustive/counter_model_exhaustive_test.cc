@@ -80,6 +80,23 @@ class Mismatches {
   int count_ = 0;
 };
 
+// FNV-1a over the bits of each minutes value, in the order a sweep makes
+// them. The plain loop is built for the same processor as the conversion, so
+// a deviation both share would pass against it; a sweep's digest is compared
+// with the one it gave on amd64.
+class MinutesDigest {
+ public:
+  void Add(Single minutes) {
+    for (std::uint32_t bits = minutes.Bits(), i = 0; i < 4; ++i, bits >>= 8) {
+      hash_ = (hash_ ^ (bits & 0xFF)) * 0x100000001B3u;
+    }
+  }
+  std::uint64_t value() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 0xCBF29CE484222325u;
+};
+
 ::testing::AssertionResult SameWinding(const Winding& got, const Winding& want) {
   if (got == want) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
@@ -187,7 +204,9 @@ TEST(CounterModelSweep, StatesAlongTheWholeLoop) {
 // calibration below: the pass count is the one J's steps of exactly 10 give,
 // the winding after it is the loop's (as the fast loop resumes from one
 // reading to the next), and for every reading up to 20,000 and every 97th
-// beyond, ConvertCounter gives the loop's minutes.
+// beyond, ConvertCounter gives the loop's minutes, and all of them the digest
+// they gave on amd64 (the worked examples among them: each default
+// calibration up to 20,000).
 TEST(CounterModelSweep, MinutesForEveryReadingToAMillion) {
   struct Case {
     int t, s;
@@ -199,6 +218,7 @@ TEST(CounterModelSweep, MinutesForEveryReadingToAMillion) {
       {1, 1, 0},    {1, 2, 0},   {1, 3, 0},   {2, 1, 0},    {2, 2, 0},    {2, 3, 0},
       {1, 1, 2000}, {1, 3, 300}, {2, 2, 700}, {2, 3, 1500}, {2, 1, 3501},
   };
+  MinutesDigest digest;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.t << " " << c.s << " " << c.entered);
     Mismatches mismatches;
@@ -222,7 +242,9 @@ TEST(CounterModelSweep, MinutesForEveryReadingToAMillion) {
         }
       }
       if (reading <= 20000 || reading % 97 == 0) {
-        const float minutes = ConvertCounter(c.t, c.s, S(reading), calibration).ToFloat();
+        const Single converted = ConvertCounter(c.t, c.s, S(reading), calibration);
+        digest.Add(converted);
+        const float minutes = converted.ToFloat();
         if (!mismatches.Check(minutes == PlainMinutes(plain.length(), c.s))) {
           ADD_FAILURE() << "reading " << reading << ": " << minutes << " minutes, not "
                         << PlainMinutes(plain.length(), c.s);
@@ -230,12 +252,14 @@ TEST(CounterModelSweep, MinutesForEveryReadingToAMillion) {
       }
     }
   }
+  EXPECT_EQ(digest.value(), 0x9744028C93AE5D76u) << std::hex << digest.value();
 }
 
 // Random readings up to 10^12 and beyond 2^28, with random one-hour readings,
 // in the order of their limits, so that one walk of the loop (with its own
-// counter) serves them all.
+// counter) serves them all; their minutes give the digest they gave on amd64.
 TEST(CounterModelSweep, RandomReadingsFarBeyondTheCounter) {
+  MinutesDigest digest;
   for (int t : {1, 2}) {
     SCOPED_TRACE(t);
     Mismatches mismatches;
@@ -267,7 +291,9 @@ TEST(CounterModelSweep, RandomReadingsFarBeyondTheCounter) {
     for (const Reading& r : readings) {
       plain.RunTo(r.n);
       beyond += r.n >= 0x1p28f;
-      const float minutes = ConvertCounter(t, r.s, S(r.reading), r.calibration).ToFloat();
+      const Single converted = ConvertCounter(t, r.s, S(r.reading), r.calibration);
+      digest.Add(converted);
+      const float minutes = converted.ToFloat();
       if (!mismatches.Check(minutes == PlainMinutes(plain.length(), r.s))) {
         ADD_FAILURE() << "reading " << r.reading << " x " << r.calibration.scale_factor.ToFloat()
                       << ", speed " << r.s << ": " << minutes << ", not "
@@ -276,6 +302,7 @@ TEST(CounterModelSweep, RandomReadingsFarBeyondTheCounter) {
     }
     EXPECT_GT(beyond, 300);
   }
+  EXPECT_EQ(digest.value(), 0xC22790858859F057u) << std::hex << digest.value();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/byte_streams.h"
 #include "cli/questions.h"
 #include "cli/responses.h"
 
@@ -47,14 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (args.size() > 10) return -1;
 
   const Invocation invocation = ReadArguments(args);
-  if (std::holds_alternative<FullScreen>(invocation)) std::abort();  // there are arguments
+  // There are arguments: only "--" alone, which ends the options before none, is no question.
+  const bool only_end_of_options = args.size() == 1 && args.front() == "--";
+  if (std::holds_alternative<FullScreen>(invocation) != only_end_of_options) std::abort();
   std::string out_text, err_text;
   int status = 0;
   if (const auto* question = std::get_if<Question>(&invocation)) {
-    std::istringstream in(standard_input);
-    std::ostringstream out, err;
-    status = AnswerQuestion(*question, nul == std::string_view::npos ? nullptr : &in, out, err);
-    out_text = out.str();
+    TextSource in({standard_input});
+    TextSink out;
+    std::ostringstream err;
+    status = AnswerQuestion(*question, {in, nul == std::string_view::npos, out, err});
+    out_text = out.Text();
     err_text = err.str();
   } else {
     const auto* refusal = std::get_if<Refusal>(&invocation);
@@ -67,7 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (status < 0 || status > 2) std::abort();
   if (!WholeLines(out_text) || !WholeLines(err_text)) std::abort();
-  if (!EveryLineStartsWith(err_text, "quillmere: ")) std::abort();
+  // The usage's form adds one line pointing to --help.
+  if (!EveryLineStartsWith(err_text, "quillmere: ") &&
+      !err_text.ends_with("\nTry 'quillmere --help' for more information.\n")) {
+    std::abort();
+  }
   if ((status == 2) != !err_text.empty()) std::abort();
   return 0;
 }

@@ -3,9 +3,12 @@
 // uncaught exception, and SIGTERM while nobody reads the terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -113,6 +116,55 @@ INSTANTIATE_TEST_SUITE_P(Ways, HandBack, ::testing::ValuesIn(kWays),
                            return std::string(info.param.name);
                          });
 
+// After an ending signal the shell's next line starts in column 1 of the
+// row below the prompt; the program's rows keep their colours.
+TEST(HandBackRows, AfterAnEndingSignalTheShellStartsInColumnOne) {
+  TmuxSession session(test::Program(), {.text_after = std::string(kShellText)});
+  const int pid = test::ToTapeTypePrompt(session);
+  ASSERT_NE(pid, 0);
+  ASSERT_TRUE(test::Answer(session, "60", "Enter Tape Speed"));
+  ASSERT_TRUE(test::Answer(session, "2", "Default 1st Hour Counter"));
+  ASSERT_TRUE(test::Answer(session, "", "Enter counter "));
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
+  const int prompt_row = session.CursorState().row;
+  ASSERT_GT(session.CursorState().column, 1);
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 128 + SIGTERM);
+  ExpectHandedBack(session);
+  const std::vector<test::CapturedRow> rows = test::ReadCapture(session.ScreenWithEscapes());
+  ASSERT_GT(static_cast<int>(rows.size()), prompt_row);
+  // The shell's report of the signal.
+  EXPECT_TRUE(test::RowText(rows[prompt_row]).starts_with("Terminated"))
+      << session.ScreenWithEscapes();
+  EXPECT_FALSE(rows[0].front().Plain()) << "the title row lost its colours";
+}
+
+// After a stop the shell writes on a screen cleared in its own colours, from
+// the top left: its rows show no colour of the program's.
+TEST(HandBackRows, AfterAStopTheShellsRowsShowNoColourOfTheProgram) {
+  TmuxSession session(test::Program() + "\necho " + TmuxSession::Quote(kShellText) +
+                          "\nuntil [ -e go ]; do sleep 0.01; done\nfg >/dev/null",
+                      {.before = "set -m"});
+  const int pid = test::ToTapeTypePrompt(session);
+  ASSERT_NE(pid, 0);
+  kill(pid, SIGTSTP);
+  ASSERT_TRUE(session.WaitForText(kShellText));
+  // The shell's report of the stop comes first, at the top left.
+  EXPECT_TRUE(session.Row(1).starts_with("[1] + Stopped")) << session.Row(1);
+  for (const test::CapturedRow& row : test::ReadCapture(session.ScreenWithEscapes())) {
+    EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](const test::CapturedCell& cell) {
+      return cell.Plain();
+    })) << test::RowText(row);
+  }
+  // Brought back, it draws its screen again.
+  session.Tmux({"run-shell", "touch " + TmuxSession::Quote(session.Dir() + "/go")});
+  ASSERT_TRUE(session.WaitForText("Enter tape type"));
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
+}
+
 // A program stuck in a computation never comes to act on an ending signal;
 // a second one ends it from the handler, with the terminal handed back.
 TEST(HandBackStuck, ASecondEndingSignalEndsAStuckProgramAtOnce) {
@@ -137,6 +189,28 @@ TEST(HandBackStuck, ASecondEndingSignalEndsAStuckProgramAtOnce) {
   ExpectHandedBack(session);
 }
 
+// The rows an 80 x 25 pyte screen shows after `bytes`.
+std::vector<std::string> PyteScreen(const std::string& bytes) {
+  char path[] = "/tmp/quillmere-drained-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return {};
+  [[maybe_unused]] const ssize_t written = write(fd, bytes.data(), bytes.size());
+  close(fd);
+  const std::string command =
+      "/usr/bin/python3 -c 'import pyte, sys; s = pyte.Screen(80, 25); "
+      "pyte.ByteStream(s).feed(open(sys.argv[1], \"rb\").read()); "
+      "print(\"\\n\".join(s.display))' " +
+      std::string(path);
+  std::vector<std::string> rows;
+  if (FILE* out = popen(command.c_str(), "r")) {
+    char line[512];
+    while (fgets(line, sizeof line, out)) rows.emplace_back(line);
+    pclose(out);
+  }
+  unlink(path);
+  return rows;
+}
+
 // Stops the tmux server, so that nobody reads the pane, until destroyed.
 class Unread {
  public:
@@ -158,6 +232,7 @@ TEST(HandBackUnread, EndingSignalsAreNotHeldUpByOutput) {
     ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
     const int pid = session.ProgramPid();
     ASSERT_NE(pid, 0);
+    session.LogOutput();
     const int server = session.ServerPid();
     ASSERT_GT(server, 0);
     {
@@ -187,6 +262,13 @@ TEST(HandBackUnread, EndingSignalsAreNotHeldUpByOutput) {
     EXPECT_EQ(session.ExitStatus(), 128 + signal);
     EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
     EXPECT_EQ(session.FlagsAfter(), session.FlagsBefore());
+    // What the terminal took in the end leaves no sequence open: the
+    // shell's words that follow show whole, read by a second emulator.
+    ASSERT_TRUE(session.WaitForText(kShellText));
+    const std::vector<std::string> shown = PyteScreen(session.Output());
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& row) {
+      return row.find(kShellText) != std::string::npos;
+    })) << ::testing::PrintToString(shown);
   }
 }
 

@@ -224,6 +224,19 @@ class StoppedProgram : public ::testing::Test {
     return pid;
   }
 
+  // Passes the title of a program run as the job of a shell of its own
+  // ("sh -c 'sh run-program.sh; ...'") and waits at the tape type prompt;
+  // the program's pid and its job's process group.
+  static void ToTapeTypePrompt(const TmuxSession& session, int& pid, pid_t& job) {
+    ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
+    pid = Pid(session);
+    ASSERT_NE(pid, 0);
+    job = getpgid(pid);
+    ASSERT_GT(job, 0);
+    ASSERT_TRUE(test::Answer(session, "", "Enter tape type"));
+    ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
+  }
+
   // Whether `file` (in the session's folder) appears in time; if not, the
   // program is killed.
   static bool Ended(const TmuxSession& session, const std::string& file) {
@@ -276,13 +289,9 @@ TEST_F(StoppedProgram, TermWhileStoppedEndsItOnContinue) {
       InteractiveBash("sh -c 'sh run-program.sh; echo $? > status'\n"
                       "stty -g > stopped\n"
                       "until [ -e status ]; do sleep 0.01; done"));
-  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
-  const int pid = Pid(session);
-  ASSERT_NE(pid, 0);
-  const pid_t job = getpgid(pid);
-  ASSERT_GT(job, 0);
-  ASSERT_TRUE(test::Answer(session, "", "Enter tape type"));
-  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
+  int pid = 0;
+  pid_t job = 0;
+  ASSERT_NO_FATAL_FAILURE(ToTapeTypePrompt(session, pid, job));
   kill(-job, SIGTSTP);
   ASSERT_TRUE(TmuxSession::WaitUntil([&] { return !session.ReadFile("stopped").empty(); }));
   EXPECT_EQ(ProcessState(pid), 'T');
@@ -303,13 +312,9 @@ TEST_F(StoppedProgram, AStopAfterTermIsNotTaken) {
   TmuxSession session(
       InteractiveBash("sh -c 'sh run-program.sh; echo $? > status'\n"
                       "until [ -e status ]; do sleep 0.01; done"));
-  ASSERT_TRUE(session.WaitForText("VHS Quillmere"));
-  const int pid = Pid(session);
-  ASSERT_NE(pid, 0);
-  const pid_t job = getpgid(pid);
-  ASSERT_GT(job, 0);
-  ASSERT_TRUE(test::Answer(session, "", "Enter tape type"));
-  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::WaitsForInput(pid); }));
+  int pid = 0;
+  pid_t job = 0;
+  ASSERT_NO_FATAL_FAILURE(ToTapeTypePrompt(session, pid, job));
   kill(-job, SIGSTOP);
   ASSERT_TRUE(TmuxSession::WaitUntil([&] { return ProcessState(pid) == 'T'; }));
   kill(pid, SIGTERM);

@@ -20,7 +20,7 @@ TEST(OptionsInATerminal, AnswerAndLeaveTheTerminalAlone) {
   const Case cases[] = {
       {"--help", "Usage: quillmere [--help | --version]", 0},
       {"--version", "quillmere " QUILLMERE_VERSION, 0},
-      {"--bogus", "quillmere: unknown argument '--bogus' (quillmere --help lists the options)", 2},
+      {"--bogus", "quillmere: unknown argument '--bogus'", 2},
       {"-t T-60 -s SP 2110", "2110    60", 0},  // the tab, as the terminal shows it
       // Standard input is the terminal: no readings are waited for there.
       {"-t T-60 -s SP", "quillmere: no readings given, and standard input is a terminal", 2},

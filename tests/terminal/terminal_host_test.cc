@@ -275,7 +275,7 @@ TEST(TerminalHost, OffATerminalOneLineAndStatus1) {
   const std::string error = read(dir + "/err");
   EXPECT_NE(error.find("needs a terminal"), std::string::npos) << error;
   EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
-  std::system(("rm -rf " + dir).c_str());
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
 }  // namespace
