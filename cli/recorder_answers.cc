@@ -20,7 +20,7 @@ std::string Tenths(std::int64_t tenths) {
   return text + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
 }
 
-std::string MinutesText(int minutes) {
+std::string MinutesText(std::int64_t minutes) {
   return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
 }
 
