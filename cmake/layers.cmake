@@ -43,10 +43,19 @@ quillmere_options(quillmere_flow)
 quillmere_layer(quillmere_flow ${flow_headers})
 target_link_libraries(quillmere_flow PUBLIC quillmere_model quillmere_console)
 
-# The questions' answers, which the command line gives and the page can.
-add_library(quillmere_answers STATIC ${root}/cli/answers.cc)
+# The questions' answers, which the command line gives and the page can:
+# these files of cli/, the rest of which is the command line's own.
+set(QUILLMERE_ANSWERS_FILES answers shown clock_time hour_fit label_list chapter_file chapters
+    chapter_view)
+set(answers_sources)
+set(answers_headers)
+foreach(name ${QUILLMERE_ANSWERS_FILES})
+  list(APPEND answers_sources ${root}/cli/${name}.cc)
+  list(APPEND answers_headers ${root}/cli/${name}.h)
+endforeach()
+add_library(quillmere_answers STATIC ${answers_sources})
 quillmere_options(quillmere_answers)
-quillmere_layer(quillmere_answers ${root}/cli/answers.h)
+quillmere_layer(quillmere_answers ${answers_headers})
 target_link_libraries(quillmere_answers PUBLIC quillmere_model quillmere_console)
 
 file(GLOB keys_sources CONFIGURE_DEPENDS ${root}/host/keys/*.cc)

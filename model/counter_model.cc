@@ -20,9 +20,11 @@ constexpr Single kHalf = Single::FromFloat(0.5f);
 // block loop's limit is one that its counter never reaches, as this one.
 constexpr Single kLargest = Single::FromFloat(0x1.fffffep126f);
 
-Single Minutes(int s, Single length) {
-  return WholePart((length / LengthPerMinute[s - 1]) + kHalf);
-}
+// The model's time, before the rounding to whole minutes.
+Single Quotient(int s, Single length) { return length / LengthPerMinute[s - 1]; }
+
+// Whole minutes, to the nearest.
+Single Rounded(Single quotient) { return WholePart(quotient + kHalf); }
 
 void AssertIndexes(int t, int s) {
   assert(t >= 1 && t <= kTapeTypes);
@@ -45,6 +47,10 @@ Calibration Calibrate(int t, int s, Single entered) {
 }
 
 Single ConvertCounter(int t, int s, Single c, Calibration calibration) {
+  return Rounded(ModelTime(t, s, c, calibration));
+}
+
+Single ModelTime(int t, int s, Single c, Calibration calibration) {
   AssertIndexes(t, s);
   assert(t <= static_cast<int>(StartRadius.size()));
   // A product too large for a Single is a limit that no block counter reaches.
@@ -58,7 +64,7 @@ Single ConvertCounter(int t, int s, Single c, Calibration calibration) {
   // the radius stops at 2^17 and the length at 2^49, each once its step is
   // less than half a unit in its last place.
   assert(IsInRange(wound.length) && IsInRange(wound.radius));
-  return Minutes(s, wound.length);
+  return Quotient(s, wound.length);
 }
 
 CounterConverter::CounterConverter(int t, int s, Calibration calibration)
@@ -93,7 +99,7 @@ Single ConvertCounterByBlocks(int t, int s, Single c, Calibration calibration) {
     r = next_r;
     j = j + kTen;
   }
-  return Minutes(s, l);
+  return Rounded(Quotient(s, l));
 }
 
 std::string_view TapeTypeLabel(int t) {

@@ -25,6 +25,11 @@ Calibration Calibrate(int t, int s, Single entered);
 // t is 1 or 2.
 Single ConvertCounter(int t, int s, Single c, Calibration calibration);
 
+// The model's time at reading `c`, in minutes: the quotient that
+// ConvertCounter rounds to whole minutes, before that rounding. It moves in
+// steps of one block of 10 of the model's counter steps, never between them.
+Single ModelTime(int t, int s, Single c, Calibration calibration);
+
 // ConvertCounter for many readings of one tape, bit for bit: the lengths of
 // the passes it makes one by one are worked out once (some 70 KB), so that a
 // reading below about 180,000 (at a scale factor of 1) is a look-up.

@@ -86,7 +86,13 @@ TEST(CounterModel, MatchesThePlainLoopOverManyReadings) {
         for (float reading : {1.0f, 2.0f, 9.0f, 10.0f, 11.0f, 12345.0f, 99999.0f, 178971.0f,
                               178981.0f, 182391.0f, 182401.0f, 1234567.0f, 16777211.0f}) {
           const float n = reading * calibration.scale_factor.ToFloat();
-          const float want = ReferenceMinutes(ReferenceLength(ReferenceRadius(t), n), s);
+          const float length = ReferenceLength(ReferenceRadius(t), n);
+          const float want = ReferenceMinutes(length, s);
+          // The model's time is the quotient before its rounding, bit for bit.
+          const float per_minute[] = {1950, 975, 650};
+          EXPECT_EQ(ModelTime(t, s, S(reading), calibration).Bits(),
+                    std::bit_cast<std::uint32_t>(length / per_minute[s - 1]))
+              << t << " " << s << " " << entered << " " << reading;
           EXPECT_EQ(ConvertCounter(t, s, S(reading), calibration).ToFloat(), want)
               << t << " " << s << " " << entered << " " << reading;
           if (reading < 2e6f) {

@@ -1,0 +1,36 @@
+// ChapterFile: chapters written in the form a video tool reads.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/u128.h"
+
+namespace quillmere {
+
+enum class ChapterFormat { kFfmetadata, kMkv, kVtt, kText, kCsv };
+
+// "ffmetadata", "mkv", "vtt", "text" or "csv", in any case; nullopt else.
+std::optional<ChapterFormat> ChapterFormatNamed(std::string_view name);
+
+// Whether the format holds a comment, where a file states the model's
+// resolution; the others leave it to the caller.
+bool HoldsComment(ChapterFormat format);
+
+struct Chapter {
+  U128 reading = 0;
+  std::int64_t start_ms = 0, end_ms = 0;  // from the capture's start
+  std::string title;                      // UTF-8, tabs and LF, no other control character
+  bool operator==(const Chapter&) const = default;
+};
+
+// The file, with `note` (one line, no "--") as its comment where the format
+// holds one. Each format's special characters are escaped as its reader
+// wants; WebVTT and text, a line a title, show a title's line ends as blanks.
+std::string WriteChapterFile(std::span<const Chapter> chapters, ChapterFormat format,
+                             std::string_view note);
+
+}  // namespace quillmere

@@ -1,0 +1,43 @@
+// MakeChapterFile: a tape's label list in, a chapter file out, with the screens' model.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cli/answers.h"
+#include "cli/chapter_file.h"
+#include "cli/label_list.h"
+
+namespace quillmere {
+
+struct ChapterSettings {
+  Tape tape;
+  U128 capture_start = 0;   // the reading at which the capture began
+  std::optional<U128> end;  // the last chapter's end; else the tape's length
+  ChapterFormat format = ChapterFormat::kFfmetadata;
+};
+
+struct ChapterFile {
+  std::vector<Chapter> chapters;
+  std::string resolution;  // one line: how far apart the model's times can lie
+  std::string bytes;       // the file, which states the resolution where it can
+};
+
+// One line on how coarse the model's times are on `tape`: it counts whole
+// blocks of 10 of its counter steps, each longer than the one before.
+std::string ModelResolution(const Tape& tape);
+
+// Each label becomes a chapter from its reading's model time to the next
+// one's, measured from the capture start's, to the millisecond; the last
+// ends at `end` or the tape's length. Refused, naming the line where there
+// is one (line 0 where not): a list the reader refuses, one with no label,
+// readings that go backwards, a reading before the capture start or past
+// the tape's length, and an end before the last label or past the length.
+// Readings must be values the screens take.
+std::variant<ChapterFile, LabelRefusal> MakeChapterFile(std::string_view label_list,
+                                                        const ChapterSettings& settings);
+
+}  // namespace quillmere

@@ -1,0 +1,32 @@
+// Clock times: times of tape written M, M:SS or H:MM:SS, and in milliseconds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/single.h"
+
+namespace quillmere {
+
+// The whole seconds of a time written as M (minutes), M:SS or H:MM:SS, with
+// SS and MM two digits below 60; nullopt for any other text. At most nine
+// digits before the first colon.
+std::optional<std::int64_t> ParseClockTime(std::string_view text);
+
+// A time of the model (minutes, a Single) to the nearest millisecond, halves
+// up. Exact: the binary32 value times 60000 is exact in a double.
+std::int64_t ModelMilliseconds(Single minutes);
+
+enum class ClockForm {
+  kSeconds,       // H:MM:SS, to the nearest second
+  kShort,         // M:SS below an hour, else H:MM:SS, to the nearest second
+  kMilliseconds,  // H:MM:SS.mmm
+  kPadded,        // HH:MM:SS.mmm: two digits of hours at least
+};
+
+// `ms` is 0 or more.
+std::string ClockText(std::int64_t ms, ClockForm form);
+
+}  // namespace quillmere
