@@ -19,6 +19,7 @@
 #include "cli/shown.h"
 #include "cli/table.h"
 #include "console/number_text.h"
+#include "flow/hour_field.h"
 #include "flow/screens.h"
 #include "model/counter_model.h"
 
@@ -120,15 +121,6 @@ Choice SpeedChoice(std::string_view text) {
   if (v == FromWholeNumber(4)) return {2, ""};
   if (v == FromWholeNumber(6)) return {3, ""};
   return {0, "-s " + Shown(text) + ": a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected"};
-}
-
-// As many digits as the one-hour field holds at 80 columns: it starts right
-// behind its prompt, which shows the table value as a number.
-std::size_t HourFieldRoom(int t, int s) {
-  const std::size_t prompt = screens::kDefaultHourCounter.size() +
-                             NumberPrintItem(DefaultHourCounter(t, s)).size() +
-                             screens::kNewValueOrReturn.size();
-  return 80 - prompt;
 }
 
 // ---------------------------------------------------------------------------

@@ -45,7 +45,8 @@ target_link_libraries(quillmere_flow PUBLIC quillmere_model quillmere_console)
 
 # The questions' answers, which the command line gives and the page can:
 # these files of cli/, the rest of which is the command line's own.
-set(QUILLMERE_ANSWERS_FILES answers shown clock_time hour_fit label_list chapter_file chapters)
+set(QUILLMERE_ANSWERS_FILES answers shown clock_time hour_fit label_list chapter_file chapters
+    chapter_view)
 set(answers_sources)
 set(answers_headers)
 foreach(name ${QUILLMERE_ANSWERS_FILES})

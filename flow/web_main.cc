@@ -1,8 +1,14 @@
-// The page's program: the web host, the program, and a fresh start after each end.
+// The page's program: the web host, the program, and a fresh start after each end;
+// and the answers of its tape labels view.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/chapter_view.h"
+#include "flow/hour_field.h"
 #include "flow/program.h"
 #include "host/web/keyboard_event.h"
 #include "host/web/web_host.h"
@@ -17,6 +23,43 @@ PasteKeys paste;
 // Where the page's script puts an event's key and code, or a piece of a
 // paste, before it calls in: each NUL-terminated.
 char text[1024];
+
+// The tape labels view's fields, and its answer, each where the page's
+// script writes and reads them. The view's answers are plain calls that
+// never wait, so they may run while the program is suspended in a wait.
+std::string view_fields;
+std::string view_answer;
+// A list far longer than any tape's labels; it keeps the page within its
+// fixed memory.
+constexpr int kMostViewFields = 100000;
+
+// The largest reading the one-hour field takes: all its digits 9.
+U128 MostHour(int t, int s) {
+  U128 most = 0;
+  for (std::size_t i = HourFieldRoom(t, s); i > 0; --i) most = most * 10 + 9;
+  return most;
+}
+
+// The answer's parts, apart by RS (0x1e), the table's rows by GS (0x1d) and
+// a row's cells by US (0x1f): no title holds one. The file comes last.
+std::string PackedRows(const std::vector<ChapterRow>& rows) {
+  std::string packed;
+  for (const ChapterRow& row : rows) {
+    if (!packed.empty()) packed += '\x1d';
+    packed += row.reading + '\x1f' + row.start + '\x1f' + row.end + '\x1f' + row.title;
+  }
+  return packed;
+}
+
+std::string Packed(const ChapterViewAnswer& answer) {
+  const std::string rows = PackedRows(answer.rows);
+  std::string packed;
+  for (const std::string* part : {&answer.refusal, &answer.hour, &answer.resolution,
+                                  &answer.file_name, &answer.media_type, &rows}) {
+    packed += *part + '\x1e';
+  }
+  return packed + answer.bytes;
+}
 
 EM_JS(void, PageEnded, (int ended), { quillmerePage.ended(ended); });
 
@@ -67,6 +110,37 @@ EMSCRIPTEN_KEEPALIVE void quillmere_paste(int last) {
 }
 
 EMSCRIPTEN_KEEPALIVE void quillmere_tap() { Restart(); }
+
+// Room for the view's fields, `size` bytes; null when that is too many.
+EMSCRIPTEN_KEEPALIVE char* quillmere_view_fields(int size) {
+  if (size < 0 || size > kMostViewFields) return nullptr;
+  view_fields.assign(static_cast<std::size_t>(size), '\0');
+  return view_fields.data();
+}
+
+// The view's fields are the known points, the capture start and the format,
+// each NUL-terminated, then the label list to the end. Returns the packed
+// answer's size (at quillmere_view_answer()), or -1 for a tape or speed
+// that the form does not offer.
+EMSCRIPTEN_KEEPALIVE int quillmere_chapters(int t, int s) {
+  if (t < 1 || t > 2 || s < 1 || s > 3) return -1;
+  std::string_view rest = view_fields;
+  auto next = [&] {
+    const std::string_view field = rest.substr(0, rest.find('\0'));
+    rest.remove_prefix(std::min(rest.size(), field.size() + 1));
+    return field;
+  };
+  ChapterViewQuestion question{.t = t, .s = s};
+  question.points = next();
+  question.capture_start = next();
+  question.format = next();
+  question.list = rest;
+  question.most_hour = MostHour(t, s);
+  view_answer = Packed(AnswerChapterView(question));
+  return static_cast<int>(view_answer.size());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* quillmere_view_answer() { return view_answer.data(); }
 
 }  // extern "C"
 

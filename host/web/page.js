@@ -1,4 +1,5 @@
-// The page's side of the web host: the screen, keys, pastes, taps, tones and waits.
+// The page's side of the web host: the screen, keys, pastes, taps, tones and waits;
+// and the tape labels view, whose answers the program's own code gives.
 'use strict';
 
 var quillmerePage = (function () {
@@ -242,6 +243,118 @@ var quillmerePage = (function () {
     if (muted) stopTone();
   });
 
+  // The tape labels view. Its answer comes whole from the program's code on
+  // every change; the page only carries the fields in and shows what comes
+  // back, and the file is saved from memory, as it came.
+  const labels = {
+    view: document.getElementById('labels'),
+    toggle: document.getElementById('labels-switch'),
+    form: document.getElementById('labels-form'),
+    tape: document.getElementById('labels-tape'),
+    speed: document.getElementById('labels-speed'),
+    points: document.getElementById('labels-points'),
+    start: document.getElementById('labels-start'),
+    list: document.getElementById('labels-list'),
+    file: document.getElementById('labels-file'),
+    format: document.getElementById('labels-format'),
+    said: document.getElementById('labels-said'),
+    note: document.getElementById('labels-note'),
+    table: document.getElementById('labels-table'),
+    save: document.getElementById('labels-save'),
+  };
+  let listBytes = null;  // an opened or dropped file's bytes, until the list is edited
+  let saved = null;      // the file as last answered: { name, type, bytes }
+  const decoder = new TextDecoder();
+
+  function answerLabels() {
+    if (!ready) return;
+    const list = listBytes || encoder.encode(labels.list.value);
+    if (!listBytes && !labels.list.value.trim()) {  // nothing to answer yet
+      labels.said.textContent = '';
+      labels.note.textContent = '';
+      labels.table.hidden = true;
+      labels.save.disabled = true;
+      saved = null;
+      return;
+    }
+    const head = encoder.encode(
+        `${labels.points.value}\0${labels.start.value}\0${labels.format.value}\0`);
+    const at = Module._quillmere_view_fields(head.length + list.length);
+    saved = null;
+    labels.save.disabled = true;
+    labels.table.hidden = true;
+    labels.note.textContent = '';
+    if (!at) {
+      labels.said.textContent = 'The label list is too long for the page.';
+      return;
+    }
+    Module.HEAPU8.set(head, at);
+    Module.HEAPU8.set(list, at + head.length);
+    const size = Module._quillmere_chapters(Number(labels.tape.value), Number(labels.speed.value));
+    const answer = Module._quillmere_view_answer();
+    const bytes = Module.HEAPU8.slice(answer, answer + Math.max(size, 0));
+    const parts = [];
+    let from = 0;
+    while (parts.length < 6) {
+      const to = bytes.indexOf(0x1e, from);
+      parts.push(decoder.decode(bytes.subarray(from, to)));
+      from = to + 1;
+    }
+    const [refusal, hour, resolution, name, type, rows] = parts;
+    if (refusal) {
+      labels.said.textContent = refusal;
+      return;
+    }
+    const chapters = rows.split('\x1d').map(row => row.split('\x1f'));
+    labels.said.textContent = `${hour} ${chapters.length} ` +
+        (chapters.length === 1 ? 'chapter.' : 'chapters.');
+    labels.note.textContent = `The ${resolution}.`;
+    labels.table.tBodies[0].replaceChildren(...chapters.map(cells => {
+      const tr = document.createElement('tr');
+      for (const text of cells) tr.appendChild(document.createElement('td')).textContent = text;
+      return tr;
+    }));
+    labels.table.hidden = false;
+    saved = { name, type, bytes: bytes.subarray(from) };
+    labels.save.disabled = false;
+  }
+
+  function takeFile(file) {
+    if (!file) return;
+    file.arrayBuffer().then(buffer => {
+      listBytes = new Uint8Array(buffer);
+      labels.list.value = decoder.decode(listBytes);
+      answerLabels();
+    });
+  }
+
+  labels.toggle.addEventListener('click', () => {
+    const open = labels.view.hidden;
+    labels.view.hidden = !open;
+    labels.toggle.setAttribute('aria-expanded', String(open));
+    if (open) labels.view.scrollIntoView({ block: 'nearest' });
+  });
+  labels.form.addEventListener('submit', event => event.preventDefault());
+  labels.form.addEventListener('input', event => {
+    if (event.target === labels.list) listBytes = null;
+    if (event.target !== labels.file) answerLabels();
+  });
+  labels.file.addEventListener('change', () => takeFile(labels.file.files[0]));
+  labels.list.addEventListener('dragover', event => event.preventDefault());
+  labels.list.addEventListener('drop', event => {
+    if (!event.dataTransfer.files.length) return;
+    event.preventDefault();
+    takeFile(event.dataTransfer.files[0]);
+  });
+  labels.save.addEventListener('click', () => {
+    if (!saved) return;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([saved.bytes], { type: saved.type }));
+    link.download = saved.name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  });
+
   function ended(flag) {
     endedNote.hidden = !flag;
     if (flag) {
@@ -255,7 +368,10 @@ var quillmerePage = (function () {
   return {
     width: () => innerWidth,
     show, wait, startTone, stopTone, ended,
-    started() { ready = true; },
+    started() {
+      ready = true;
+      answerLabels();
+    },
   };
 })();
 

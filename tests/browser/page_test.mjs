@@ -429,10 +429,10 @@ describe('the page for everyone', () => {
     const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
     await waitForText(page, title.rows);
     const order = ['Quillmere screen', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0',
-      'Backspace', 'Enter', 'Mute tones', 'How to use'];
+      'Backspace', 'Enter', 'Mute tones', 'Tape labels', 'How to use'];
     const focused = () => page.evaluate(() => {
       const e = document.activeElement;
-      return { name: e.getAttribute('aria-label') || e.textContent.trim(),
+      return { name: e.labels?.[0]?.textContent || e.getAttribute('aria-label') || e.textContent.trim(),
         ring: getComputedStyle(e).outlineStyle !== 'none' };
     });
     for (const name of order) {
@@ -450,7 +450,28 @@ describe('the page for everyone', () => {
     assert.equal((await focused()).name, '1');
     // Enter on a keypad key is that key's press, not the program's Enter.
     await page.keyboard.press('Enter');
-    await waitForText(page, expected(80, ['Space 1']).screens[0].rows);
+    const screenNow = expected(80, ['Space 1']).screens[0].rows;
+    await waitForText(page, screenNow);
+    assert.deepEqual((await page.evaluate(() => window.recorded)).tones, []);
+
+    // Enter on the tape labels switch opens the view, whose fields come
+    // next; what is typed in them stays out of the program.
+    await page.getByRole('button', { name: 'Tape labels' }).focus();
+    await page.keyboard.press('Enter');
+    await page.locator('#labels').waitFor({ state: 'visible' });
+    const fields = ['Tape type', 'Speed', 'Known points (optional)', 'Capture start', 'Label list',
+      'Open a CSV file', 'Format', 'Save the chapter file', 'How to use'];
+    for (const name of fields) {
+      await page.keyboard.press('Tab');
+      assert.deepEqual(await focused(), { name, ring: true }, `Tab to ${name}`);
+      if (name === 'Label list') await page.keyboard.type('0,A');  // the save button can be used
+    }
+    for (const name of ['Tape labels', ...fields.slice(0, -1)].reverse()) {
+      await page.keyboard.press('Shift+Tab');
+      assert.deepEqual(await focused(), { name, ring: true }, `Shift+Tab to ${name}`);
+    }
+    await page.waitForTimeout(200);
+    await waitForText(page, screenNow);
     assert.deepEqual((await page.evaluate(() => window.recorded)).tones, []);
     await context.close();
   });
@@ -498,6 +519,7 @@ describe('the page for everyone', () => {
     const textSize = async page => parseFloat(await page.locator('#screen')
       .evaluate(e => getComputedStyle(e).fontSize));
     let before = 0;
+    let formBefore = 0;
     for (const zoom of [1, 2, 4]) {
       const { context, page } = await openWith({
         viewport: { width: Math.round(1024 / zoom), height: Math.round(720 / zoom) },
@@ -519,6 +541,25 @@ describe('the page for everyone', () => {
       }
       await tap(page, '6 0 Enter');
       await waitForText(page, expected(columns, ['', 'Space', '6 0 Enter']).screens[2].rows);
+
+      // The tape labels view's text grows with zoom too, and each of its
+      // controls can be reached.
+      await page.getByRole('button', { name: 'Tape labels' }).click();
+      await page.getByLabel('Label list').fill('0,Start\n');
+      await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
+      const formText = parseFloat(await page.getByLabel('Label list')
+        .evaluate(e => getComputedStyle(e).fontSize)) * zoom;
+      assert.ok(formText > formBefore, `${zoom * 100} %: the form's text ${formText} device px`);
+      formBefore = formText;
+      for (const control of await page.locator('#labels :is(input, select, textarea, button)').all()) {
+        await control.scrollIntoViewIfNeeded();
+        const reached = await control.evaluate(e => {
+          const r = e.getBoundingClientRect();
+          return r.right <= innerWidth + 0.5 && r.left >= -0.5 &&
+            document.elementFromPoint(r.x + Math.min(r.width / 2, 20), r.y + r.height / 2) === e;
+        });
+        assert.ok(reached, `${zoom * 100} %: ${await control.evaluate(e => e.id)} out of reach`);
+      }
       await context.close();
     }
   });
@@ -578,6 +619,14 @@ describe('the page for everyone', () => {
         await waitForText(page, want.screens[i].rows);
         assert.deepEqual(await axeViolations(page), [], `${columns} columns, after "${keys}"`);
       }
+      // The tape labels view, with its table, then with a refusal.
+      await page.getByRole('button', { name: 'Tape labels' }).click();
+      await page.getByLabel('Label list').fill('0,Start\n1000,"News, late"\n');
+      await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
+      assert.deepEqual(await axeViolations(page), [], `${columns} columns, the tape labels view`);
+      await page.getByLabel('Capture start').fill('x');
+      await page.locator('#labels-table').waitFor({ state: 'hidden', timeout: 5000 });
+      assert.deepEqual(await axeViolations(page), [], `${columns} columns, a refusal in the view`);
       await context.close();
     }
   });
@@ -597,6 +646,200 @@ describe('the page for everyone', () => {
       null, { timeout: 5000 });
     assert.equal(await page.evaluate(() => window.injected), undefined);
     assert.ok((await page.evaluate(() => window.recorded.violations)).includes('script-src-elem'));
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+// The command line's chapter file for the same input: until the command
+// line takes --chapters, a program of the test's own from the same library,
+// which takes its options.
+const chaptersProgram = process.env.QUILLMERE_CHAPTERS || 'build/tests/browser/chapter_file';
+function commandLineFile(options, list) {
+  const args = ['-t', options.tape, '-s', options.speed, '--capture-start', options.start || '0',
+    '--format', options.format, '--chapters', '-'];
+  if (options.hour) args.push('-H', options.hour);
+  return execFileSync(chaptersProgram, args, { input: list });
+}
+
+const tapeValues = { 'T-60': '1', 'T-120': '2' };
+const speedValues = { SP: '1', LP: '2', SLP: '3' };
+
+async function openLabels(page) {
+  const toggle = page.getByRole('button', { name: 'Tape labels' });
+  await toggle.click();
+  assert.equal(await toggle.getAttribute('aria-expanded'), 'true');
+  await page.getByRole('region', { name: /Tape labels/ }).waitFor({ state: 'visible' });
+}
+
+// The form's fields typed with real keys; the list pasted with Ctrl+V.
+async function fillLabels(page, options, list) {
+  await page.getByLabel('Tape type').selectOption(tapeValues[options.tape]);
+  await page.getByLabel('Speed').selectOption(speedValues[options.speed]);
+  for (const [label, text] of [['Known points', options.points || ''],
+    ['Capture start', options.start || '0']]) {
+    await page.getByLabel(label).fill('');
+    await page.getByLabel(label).focus();
+    await page.keyboard.type(text);
+  }
+  await page.getByLabel('Format').selectOption(options.format);
+  await page.getByLabel('Label list').fill('');
+  await page.getByLabel('Label list').focus();
+  await page.evaluate(text => navigator.clipboard.writeText(text), list);
+  await page.keyboard.press('Control+V');
+}
+
+async function saveLabels(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'),
+    page.getByRole('button', { name: 'Save the chapter file' }).click()]);
+  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+}
+
+const saidText = page => page.locator('#labels-said').innerText();
+
+// Waits for the table of `count` chapters; a refusal instead fails at once, saying it.
+async function waitForChapters(page, count, where) {
+  await page.waitForFunction(n => document.querySelectorAll('#labels-table tbody tr').length === n &&
+      !document.getElementById('labels-table').hidden ||
+      /^(Label list|Known point|Capture start|Format)/.test(
+        document.getElementById('labels-said').textContent), count, { timeout: 5000 });
+  assert.equal(await page.locator('#labels-table tbody tr').count(), count,
+    `${where}: ${await saidText(page)}`);
+}
+
+// The hour the page used: the table value, or the one it fitted to the points.
+async function hourUsed(page) {
+  const said = await saidText(page);
+  const fitted = said.match(/^One-hour reading (\d+), fitted/);
+  return fitted ? fitted[1] : undefined;
+}
+
+describe('the tape labels view', () => {
+  test('a pasted list saved byte for byte as the command line writes it', async () => {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 720 },
+      acceptDownloads: true });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await context.addInitScript(recorder);
+    const page = await context.newPage();
+    const requests = [];
+    const errors = [];
+    page.on('request', request => requests.push(request.url()));
+    page.on('pageerror', error => errors.push(error.message));
+    await page.goto(pageUrl);
+    await waitForText(page, title.rows);
+    await openLabels(page);
+
+    const specials = 'Ünïcødé 日本語 ; # = \\ & < > "quoted" -- --> , end';
+    const cases = [
+      { options: { tape: 'T-120', speed: 'SP', format: 'ffmetadata' },
+        list: 'reading,title\n0,Start\n1000,"News, late"\n3300,Film\n', file: 'chapters.ffmetadata',
+        count: 3 },
+      { options: { tape: 'T-120', speed: 'SP', format: 'mkv', start: '250',
+        points: '1000=0:12:20 3300=0:55:40 5000=1:41:30' },
+      list: `300\tOpening\n1000,"${specials.replaceAll('"', '""')}"\n5000,Close\n`, file: 'chapters.xml',
+      hour: '3479', count: 3 },
+      { options: { tape: 'T-60', speed: 'SLP', format: 'vtt', points: '900=0:50' },
+        list: '0,Één\n900,"Two\nlines"\n', file: 'chapters.vtt', count: 2 },
+      { options: { tape: 'T-60', speed: 'LP', format: 'text' }, list: '10,A\n2000,B\n',
+        file: 'chapters.txt', count: 2 },
+      { options: { tape: 'T-120', speed: 'SLP', format: 'csv', start: '40' },
+        list: `40\t${specials.replaceAll('"', '')}\n`, file: 'chapters.csv', count: 1 },
+    ];
+    for (const c of cases) {
+      await fillLabels(page, c.options, c.list);
+      const where = `${c.options.format} from ${JSON.stringify(c.list)}`;
+      await waitForChapters(page, c.count, where);
+      const hour = await hourUsed(page);
+      if (c.hour) assert.equal(hour, c.hour, where);
+      assert.equal(hour !== undefined, Boolean(c.options.points), where);
+      const saved = await saveLabels(page);
+      assert.equal(saved.name, c.file, where);
+      assert.ok(saved.bytes.equals(commandLineFile({ ...c.options, hour }, c.list)), where);
+      const rows = await page.locator('#labels-table tbody tr').evaluateAll(trs =>
+        trs.map(tr => [...tr.cells].map(td => td.textContent)));
+      assert.ok(rows.every(row => /^\d:\d\d:\d\d\.\d{3}$/.test(row[1])), where);
+    }
+
+    // A refused list says where, and offers nothing to save.
+    await fillLabels(page, { tape: 'T-60', speed: 'SP', format: 'csv' }, '10,A\n5,B\n');
+    await page.waitForFunction(() => /line 2/.test(document.getElementById('labels-said').textContent));
+    assert.match(await saidText(page), /^Label list, line 2: reading 5 comes before/);
+    assert.equal(await page.getByRole('button', { name: 'Save the chapter file' }).isDisabled(), true);
+    assert.equal(await page.locator('#labels-table').isVisible(), false);
+
+    // Nothing left the machine, nothing was stored, and the policy held.
+    assert.deepEqual(requests.filter(url => !url.startsWith('blob:')), [pageUrl], 'requests');
+    assert.deepEqual((await page.evaluate(() => window.recorded)).violations, [], 'content policy');
+    assert.equal(await page.evaluate(() => document.cookie + localStorage.length), '0');
+    assert.deepEqual(errors, [], 'errors');
+    await context.close();
+  });
+
+  // A file opened or dropped is answered as its bytes are: a byte order
+  // mark, CR LF line ends and a quoted CR LF come through as the command
+  // line takes them.
+  test('a CSV file opened or dropped on the list', async () => {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 720 },
+      acceptDownloads: true });
+    const page = await context.newPage();
+    await page.goto(pageUrl);
+    await waitForText(page, title.rows);
+    await openLabels(page);
+    const options = { tape: 'T-120', speed: 'LP', format: 'ffmetadata' };
+    const bytes = Buffer.from('\ufeffreading,title\r\n100,"One\r\nand two"\r\n4000,Three\r\n');
+    const want = commandLineFile(options, bytes);
+    await page.getByLabel('Speed').selectOption(speedValues[options.speed]);
+
+    await page.getByLabel('Open a CSV file').setInputFiles({ name: 'labels.csv',
+      mimeType: 'text/csv', buffer: bytes });
+    await waitForChapters(page, 2, 'opened');
+    assert.ok((await saveLabels(page)).bytes.equals(want), 'opened');
+
+    await page.getByLabel('Label list').fill('');
+    await page.waitForFunction(() => document.getElementById('labels-table').hidden);
+    const drop = await page.evaluateHandle(data => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(data)], 'labels.csv', { type: 'text/csv' }));
+      return transfer;
+    }, [...bytes]);
+    await page.getByLabel('Label list').dispatchEvent('drop', { dataTransfer: drop });
+    await waitForChapters(page, 2, 'dropped');
+    assert.ok((await saveLabels(page)).bytes.equals(want), 'dropped');
+    await context.close();
+  });
+
+  // Keys typed into the form stay out of the program, and the screen goes
+  // on as before while the view is open, and after it is closed.
+  test('the screen runs on beside the view, and does not move', async () => {
+    const { context, page, errors } = await openWith({ viewport: { width: 1024, height: 720 } });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await waitForText(page, title.rows);
+    const frameBefore = await page.locator('#frame').boundingBox();
+    await openLabels(page);
+    await fillLabels(page, { tape: 'T-60', speed: 'SP', format: 'vtt', points: '2110=60' },
+      '0,A\n1000,B\n');
+    await waitForChapters(page, 2, 'typed');
+    await page.keyboard.press('Space');  // in the list, a blank
+    await page.waitForTimeout(200);
+    await page.evaluate(() => scrollTo(0, 0));
+    await expectScreen(page, title, 'after typing in the form');
+    assert.deepEqual(await page.locator('#frame').boundingBox(), frameBefore, 'the screen moved');
+
+    const steps = ['', 'Space', '6 0 Enter', '2 Enter'];
+    const want = expected(80, steps);
+    await page.locator('#frame').focus();
+    for (const [i, keys] of steps.entries()) {
+      await press(page, keys);
+      await waitForText(page, want.screens[i].rows);
+    }
+    await page.getByRole('button', { name: 'Tape labels' }).click();
+    assert.equal(await page.locator('#labels').isVisible(), false);
+    await page.locator('#frame').focus();
+    await press(page, 'Enter 2 1 1 0 Enter');
+    await page.evaluate(() => scrollTo(0, 0));
+    await expectScreen(page, expected(80, ['Space 6 0 Enter 2 Enter Enter 2 1 1 0 Enter']).screens[0],
+      'after the view was closed');
+    assert.ok(await page.evaluate(() => window.watched.shift) < 0.02);
     assert.deepEqual(errors, []);
     await context.close();
   });

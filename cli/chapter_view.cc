@@ -1,0 +1,140 @@
+#include "cli/chapter_view.h"
+
+#include <cassert>
+#include <cstdio>
+#include <optional>
+#include <variant>
+
+#include "cli/answers.h"
+#include "cli/chapter_file.h"
+#include "cli/chapters.h"
+#include "cli/clock_time.h"
+#include "cli/hour_fit.h"
+#include "console/number_text.h"
+#include "model/counter_model.h"
+
+namespace quillmere {
+
+namespace {
+
+constexpr std::string_view kApart = " \t\r\n,";
+
+// The fields of `text` between blanks, commas and line ends.
+std::vector<std::string_view> Fields(std::string_view text) {
+  std::vector<std::string_view> fields;
+  for (std::size_t at = text.find_first_not_of(kApart); at != std::string_view::npos;) {
+    const std::size_t end = std::min(text.find_first_of(kApart, at), text.size());
+    fields.push_back(text.substr(at, end - at));
+    at = text.find_first_not_of(kApart, end);
+  }
+  return fields;
+}
+
+struct Hour {
+  std::optional<Calibration> calibration;  // none when refused
+  std::string text;                        // what the page says of it, or the refusal
+};
+
+std::string Seconds(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", x);
+  return text;
+}
+
+Hour HourFor(const ChapterViewQuestion& question) {
+  const int t = question.t, s = question.s;
+  std::vector<KnownPoint> points;
+  for (std::string_view field : Fields(question.points)) {
+    std::variant<KnownPoint, std::string> point = ReadKnownPoint(field);
+    if (const std::string* refusal = std::get_if<std::string>(&point)) {
+      return {{}, "Known point \"" + std::string(field) + "\": " + *refusal};
+    }
+    points.push_back(std::get<KnownPoint>(point));
+  }
+  if (points.empty()) {
+    return {Calibrate(t, s, Single()), "One-hour reading: the table value, " +
+                                           SingleToText(DefaultHourCounter(t, s)).substr(1) +
+                                           ". Known points give your recorder's own."};
+  }
+  std::variant<HourFit, std::string> fitted = FitHour(t, s, points, question.most_hour);
+  if (const std::string* refusal = std::get_if<std::string>(&fitted)) {
+    return {{}, "Known points: " + *refusal};
+  }
+  const HourFit& fit = std::get<HourFit>(fitted);
+  const std::optional<Single> hour = CheckedDigitsToSingle(CountText(fit.hour));
+  assert(hour.has_value());  // the hour prompt's digits are far below 2^127
+  std::string text = "One-hour reading " + CountText(fit.hour) + ", fitted to " +
+                     std::to_string(points.size()) +
+                     (points.size() == 1 ? " known point" : " known points") +
+                     " (root-mean-square difference " + Seconds(fit.rms_seconds) + " s).";
+  if (fit.extrapolated) {
+    text += " Every known time is below half the tape's length: later times are extrapolated.";
+  }
+  return {Calibrate(t, s, hour.value_or(Single())), text};
+}
+
+struct FileKind {
+  std::string_view name, media_type;
+};
+
+FileKind KindOf(ChapterFormat format) {
+  switch (format) {
+    case ChapterFormat::kFfmetadata: return {"chapters.ffmetadata", "text/plain;charset=utf-8"};
+    case ChapterFormat::kMkv: return {"chapters.xml", "application/xml;charset=utf-8"};
+    case ChapterFormat::kVtt: return {"chapters.vtt", "text/vtt;charset=utf-8"};
+    case ChapterFormat::kText: return {"chapters.txt", "text/plain;charset=utf-8"};
+    case ChapterFormat::kCsv: return {"chapters.csv", "text/csv;charset=utf-8"};
+  }
+  return {};
+}
+
+}  // namespace
+
+ChapterViewAnswer AnswerChapterView(const ChapterViewQuestion& question) {
+  assert(question.t >= 1 && question.t <= 2 && question.s >= 1 && question.s <= 3);
+  ChapterViewAnswer answer;
+  auto refuse = [&](std::string refusal) {
+    answer.refusal = std::move(refusal);
+    return answer;
+  };
+  const std::optional<ChapterFormat> format = ChapterFormatNamed(question.format);
+  if (!format) return refuse("Format: ffmetadata, mkv, vtt, text or csv is expected");
+  ChapterSettings settings{.tape = {.t = question.t, .s = question.s, .calibration = {}},
+                           .capture_start = 0,
+                           .end = {},
+                           .format = *format};
+  const std::vector<std::string_view> start = Fields(question.capture_start);
+  if (!start.empty()) {
+    const std::optional<U128> reading =
+        start.size() == 1 && start[0].size() <= 39 ? ParseCount(start[0]) : std::nullopt;
+    if (!reading || !ReadingValue(*reading)) {
+      return refuse("Capture start: a counter reading, a whole number, is expected");
+    }
+    settings.capture_start = *reading;
+  }
+  Hour hour = HourFor(question);
+  if (!hour.calibration) return refuse(std::move(hour.text));
+  answer.hour = std::move(hour.text);
+  settings.tape.calibration = *hour.calibration;
+
+  std::variant<ChapterFile, LabelRefusal> made = MakeChapterFile(question.list, settings);
+  if (const LabelRefusal* refusal = std::get_if<LabelRefusal>(&made)) {
+    const std::string where = refusal->line == 0 ? "" : ", line " + std::to_string(refusal->line);
+    return refuse("Label list" + where + ": " + refusal->message);
+  }
+  ChapterFile& file = std::get<ChapterFile>(made);
+  for (const Chapter& c : file.chapters) {
+    answer.rows.push_back({.reading = CountText(c.reading),
+                           .start = ClockText(c.start_ms, ClockForm::kMilliseconds),
+                           .end = ClockText(c.end_ms, ClockForm::kMilliseconds),
+                           .title = c.title});
+  }
+  const FileKind kind = KindOf(*format);
+  answer.resolution = std::move(file.resolution);
+  answer.file_name = kind.name;
+  answer.media_type = kind.media_type;
+  answer.bytes = std::move(file.bytes);
+  return answer;
+}
+
+}  // namespace quillmere

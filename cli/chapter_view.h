@@ -1,0 +1,44 @@
+// ChapterView: the page's "Tape labels" form answered: the one-hour reading, the chapters, the
+// file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/u128.h"
+
+namespace quillmere {
+
+// The form's fields as typed, beside the tape and speed it chose.
+struct ChapterViewQuestion {
+  int t = 1;                       // tape type 1 or 2
+  int s = 1;                       // speed 1 to 3
+  std::string_view points;         // READING=TIME, apart by blanks, commas or line ends; or none
+  std::string_view capture_start;  // a reading; blank is 0
+  std::string_view format;         // as ChapterFormatNamed takes it
+  std::string_view list;           // the label list's text
+  U128 most_hour = 1;              // the largest one-hour reading a fit may choose
+};
+
+// A chapter as the page's table shows it.
+struct ChapterRow {
+  std::string reading, start, end, title;  // start and end as H:MM:SS.mmm
+  bool operator==(const ChapterRow&) const = default;
+};
+
+struct ChapterViewAnswer {
+  std::string refusal;     // the first field's fault, naming it; empty when answered
+  std::string hour;        // the one-hour reading in effect, and where it comes from
+  std::string resolution;  // how far apart the model's times can lie
+  std::vector<ChapterRow> rows;
+  std::string file_name, media_type;
+  std::string bytes;  // the file, exactly as the command line writes it
+};
+
+// With known points, the one-hour reading they fit (as the command line's
+// fit finds it) stands for the tape; without, the table value. The file is
+// then MakeChapterFile's for the list under that reading.
+ChapterViewAnswer AnswerChapterView(const ChapterViewQuestion& question);
+
+}  // namespace quillmere

@@ -1,0 +1,118 @@
+#include "cli/chapter_view.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/chapters.h"
+
+namespace quillmere {
+namespace {
+
+constexpr int kT60 = 1, kT120 = 2, kSP = 1, kSLP = 3;
+constexpr U128 kMostHour = (U128(1) << 70);
+
+std::string FileUnder(int t, int s, float hour, std::string_view list, ChapterFormat format,
+                      U128 capture_start = 0) {
+  const ChapterSettings settings{
+      .tape = {.t = t, .s = s, .calibration = Calibrate(t, s, Single::FromFloat(hour))},
+      .capture_start = capture_start,
+      .end = {},
+      .format = format};
+  auto made = MakeChapterFile(list, settings);
+  if (const LabelRefusal* r = std::get_if<LabelRefusal>(&made)) ADD_FAILURE() << r->message;
+  return std::get<ChapterFile>(made).bytes;
+}
+
+constexpr std::string_view kList = "reading,title\n0,Start\n1000,\"News, late\"\n2000,Film\n";
+
+TEST(ChapterView, WithoutPointsTheTableValueStands) {
+  const ChapterViewAnswer answer = AnswerChapterView({.t = kT60,
+                                                      .s = kSP,
+                                                      .points = " \n",
+                                                      .capture_start = "",
+                                                      .format = "ffmetadata",
+                                                      .list = kList,
+                                                      .most_hour = kMostHour});
+  ASSERT_EQ(answer.refusal, "");
+  EXPECT_EQ(answer.hour,
+            "One-hour reading: the table value, 2110. Known points give your recorder's own.");
+  EXPECT_EQ(answer.bytes, FileUnder(kT60, kSP, 0, kList, ChapterFormat::kFfmetadata));
+  EXPECT_EQ(answer.bytes, FileUnder(kT60, kSP, 2110, kList, ChapterFormat::kFfmetadata));
+  EXPECT_EQ(answer.file_name, "chapters.ffmetadata");
+  EXPECT_NE(answer.resolution, "");
+  ASSERT_EQ(answer.rows.size(), 3u);
+  EXPECT_EQ(answer.rows[0], (ChapterRow{"0", "0:00:00.000", answer.rows[1].start, "Start"}));
+  EXPECT_EQ(answer.rows[1].title, "News, late");
+  EXPECT_EQ(answer.rows[2].end, "1:00:00.000");  // the tape's length
+}
+
+// The points of the command line's worked example fit H = 3479, which then
+// times the chapters; the capture start moves every time.
+TEST(ChapterView, KnownPointsFitTheHourThatTimesTheChapters) {
+  for (std::string_view points :
+       {"1000=0:12:20 3300=0:55:40 5000=1:41:30", "1000=12:20,3300=55:40\r\n5000=1:41:30\n"}) {
+    const ChapterViewAnswer answer = AnswerChapterView({.t = kT120,
+                                                        .s = kSP,
+                                                        .points = points,
+                                                        .capture_start = " 250 ",
+                                                        .format = "MKV",
+                                                        .list = "300,Start\n1000,News\n3300,Film\n",
+                                                        .most_hour = kMostHour});
+    ASSERT_EQ(answer.refusal, "") << points;
+    EXPECT_EQ(answer.hour,
+              "One-hour reading 3479, fitted to 3 known points "
+              "(root-mean-square difference 5.5 s).");
+    EXPECT_EQ(answer.bytes, FileUnder(kT120, kSP, 3479, "300,Start\n1000,News\n3300,Film\n",
+                                      ChapterFormat::kMkv, 250));
+    EXPECT_EQ(answer.file_name, "chapters.xml");
+  }
+  // One early point: the fit is its own, and said to be extrapolated.
+  const ChapterViewAnswer early = AnswerChapterView({.t = kT120,
+                                                     .s = kSLP,
+                                                     .points = "1000=0:40",
+                                                     .capture_start = "0",
+                                                     .format = "vtt",
+                                                     .list = "0,A\n",
+                                                     .most_hour = kMostHour});
+  ASSERT_EQ(early.refusal, "");
+  EXPECT_TRUE(early.hour.ends_with("later times are extrapolated.")) << early.hour;
+  EXPECT_EQ(early.media_type, "text/vtt;charset=utf-8");
+}
+
+TEST(ChapterView, RefusesNamingTheField) {
+  struct Case {
+    std::string_view points, capture_start, format, list, refusal;
+  };
+  const Case cases[] = {
+      {"1000=0:61", "", "csv", "0,A\n",
+       "Known point \"1000=0:61\": the time is not M, M:SS or H:MM:SS"},
+      {"1000", "", "csv", "0,A\n",
+       "Known point \"1000\": a known point is READING=TIME, a whole "
+       "number of at most 39 digits and a time"},
+      {"1000=2:00:01", "", "csv", "0,A\n", "Known points: "},  // past the tape's length
+      {"", "12a", "csv", "0,A\n", "Capture start: a counter reading, a whole number, is expected"},
+      {"", "1 2", "csv", "0,A\n", "Capture start: a counter reading, a whole number, is expected"},
+      {"", "", "srt", "0,A\n", "Format: ffmetadata, mkv, vtt, text or csv is expected"},
+      {"", "500", "csv", "0,A\n",
+       "Label list, line 1: reading 0 comes before the capture start, 500"},
+      {"", "", "csv", "title\n10,A\n5,B\n",
+       "Label list, line 3: reading 5 comes before the one "
+       "above it, 10"},
+      {"", "", "csv", "", "Label list: the label list holds no label"},
+  };
+  for (const Case& c : cases) {
+    const ChapterViewAnswer answer = AnswerChapterView({.t = kT60,
+                                                        .s = kSP,
+                                                        .points = c.points,
+                                                        .capture_start = c.capture_start,
+                                                        .format = c.format,
+                                                        .list = c.list,
+                                                        .most_hour = kMostHour});
+    EXPECT_TRUE(answer.refusal.starts_with(c.refusal)) << answer.refusal;
+    EXPECT_NE(answer.refusal, "") << c.list;
+    EXPECT_EQ(answer.bytes, "");
+    EXPECT_TRUE(answer.rows.empty());
+  }
+}
+
+}  // namespace
+}  // namespace quillmere
