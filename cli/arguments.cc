@@ -35,10 +35,15 @@ constexpr OptionSpec kOptions[] = {
     {'H', "hour", Kind::kValue, &Question::hour},
     {'\0', "format", Kind::kValue, &Question::format},
     {'\0', "step", Kind::kValue, &Question::step},
+    {'\0', "capture-start", Kind::kValue, &Question::capture_start},
+    {'\0', "end", Kind::kValue, &Question::end},
     {'\0', "at", Kind::kMode, nullptr, Mode::kAt},
     {'\0', "chart", Kind::kMode, nullptr, Mode::kChart},
     {'\0', "left", Kind::kMode, nullptr, Mode::kLeft},
     {'\0', "fit", Kind::kMode, nullptr, Mode::kFit},
+    {'\0', "calibrate", Kind::kMode, nullptr, Mode::kCalibrate},
+    {'\0', "chapters", Kind::kMode, nullptr, Mode::kChapters},
+    {'\0', "to-hour", Kind::kMode, nullptr, Mode::kToHour},
 };
 
 std::string UnknownArgument(std::string_view arg) {

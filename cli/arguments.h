@@ -31,8 +31,8 @@ struct Refusal {
 // -t, -s, --at, --chart and the rest: a question for the answers, its
 // settings and values as the user typed them, checked only once answered.
 struct Question {
-  enum class Mode { kMinutes, kAt, kChart, kLeft, kFit };
-  std::optional<std::string> tape, speed, hour, step, format;
+  enum class Mode { kMinutes, kAt, kChart, kLeft, kFit, kCalibrate, kChapters, kToHour };
+  std::optional<std::string> tape, speed, hour, step, format, capture_start, end;
   std::optional<std::string> mode_option;  // the question's option, e.g. "--at"
   Mode mode = Mode::kMinutes;
   std::vector<std::string> values;  // "-" stands for standard input

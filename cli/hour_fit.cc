@@ -126,9 +126,10 @@ Single ReadingSingle(U128 reading) {
   return value.value_or(Single());
 }
 
-int WholeMinutes(const Points& points, U128 reading, U128 hour) {
+// Whole minutes go far past 32 bits beyond the tape (to some 2.8E+11).
+std::int64_t WholeMinutes(const Points& points, U128 reading, U128 hour) {
   const Calibration calibration = Calibrate(points.t, points.s, HourValue(hour));
-  return static_cast<int>(
+  return static_cast<std::int64_t>(
       ConvertCounter(points.t, points.s, ReadingSingle(reading), calibration).ToFloat());
 }
 
@@ -180,7 +181,7 @@ FitSpread Spread(const Points& all, std::span<const KnownPoint> points, U128 hou
   spread.end_reading = end.value_or(0);
   // The minutes never rise with H, so the range's ends move them most.
   auto change = [&](U128 reading) {
-    const int at = WholeMinutes(all, reading, hour);
+    const std::int64_t at = WholeMinutes(all, reading, hour);
     return std::max(std::abs(WholeMinutes(all, reading, spread.lowest_hour) - at),
                     std::abs(WholeMinutes(all, reading, spread.highest_hour) - at));
   };

@@ -37,10 +37,10 @@ struct FitRow {
 // H fitted to the others, and the most the whole minutes move within it.
 struct FitSpread {
   U128 lowest_hour = 0, highest_hour = 0;
-  U128 top_reading = 0;  // the highest known reading
-  int top_change = 0;    // whole minutes
-  U128 end_reading = 0;  // the first reading with the tape's length before it
-  int end_change = 0;
+  U128 top_reading = 0;         // the highest known reading
+  std::int64_t top_change = 0;  // whole minutes
+  U128 end_reading = 0;         // the first reading with the tape's length before it
+  std::int64_t end_change = 0;
   bool operator==(const FitSpread&) const = default;
 };
 

@@ -1,14 +1,21 @@
 // AnswerQuestion: the settings checked, then each value answered in turn.
 #include "cli/questions.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/answers.h"
 #include "cli/block_writer.h"
+#include "cli/descriptor_streams.h"
+#include "cli/hour_fit.h"
 #include "cli/line_reader.h"
+#include "cli/recorder_answers.h"
 #include "cli/shown.h"
 #include "cli/table.h"
 #include "console/number_text.h"
@@ -48,12 +55,16 @@ class Reporter {
  public:
   Reporter(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
   void Refuse(const std::string& message) {
+    Note(message);
+    refused_ = true;
+  }
+  // A line that refuses nothing: a warning, or what a file cannot hold.
+  void Note(const std::string& message) {
     out_.flush();
     // One write for the line, as a shared terminal or log should get it.
     std::string line(kMe);
     if (line_ != 0) line += "line " + std::to_string(line_) + ": ";
     err_ << line + message + '\n' << std::flush;
-    refused_ = true;
   }
   // A refusal of the whole command, in the usage's form.
   void RefuseUsage(const std::string& message) {
@@ -195,6 +206,19 @@ class Answers {
     return fit.fits;
   }
 
+  // The recorder that --to-hour answers for.
+  void SetOtherRecorder(Calibration other) { other_ = other; }
+
+  void ToHour(std::string_view text) {
+    const auto c = Reading(text);
+    if (!c) return;
+    if (const std::optional<U128> there = ReadingOnOtherRecorder(tape_, *c, other_)) {
+      Row(text, CountText(*there));
+    } else {
+      reporter_.Refuse(Shown(text) + ": no reading on the other recorder gets that far");
+    }
+  }
+
   void ChartFor(int step) {
     Start({{{"minutes"}, {"reading"}},
            std::string(TapeTypeLabel(tape_.t)) + " at " + std::string(SpeedLabel(tape_.s)) +
@@ -213,6 +237,7 @@ class Answers {
   std::ostream& out_;
   std::optional<TablePrinter> table_;
   std::optional<U128> most_minutes_;
+  Calibration other_;
   std::vector<std::string> row_ = {"", ""};  // a value and its answer, kept from row to row
   std::vector<std::string> minutes_texts_;   // by whole minutes, as far as the tape goes
 
@@ -251,6 +276,44 @@ std::string ModeName(const Question& question) {
   return question.mode_option.value_or("a reading");
 }
 
+// A one-hour reading as the hour prompt takes it, for `option`: digits
+// that fit its field, 0 or none for the table value.
+std::optional<Single> HourValue(std::string_view option, const std::string& text, const Tape& tape,
+                                Reporter& reporter) {
+  const std::size_t room = HourFieldRoom(tape.t, tape.s);
+  std::optional<Single> value;
+  if (text.size() <= room) value = text.empty() ? Single() : SmallNumber(text);
+  if (!value) {
+    reporter.Refuse(std::string(option) + " " + Shown(text) +
+                    ": a one-hour reading is a whole number of at most " + std::to_string(room) +
+                    " digits");
+  }
+  return value;
+}
+
+// The largest one-hour reading the hour prompt takes: all nines.
+U128 MostHour(const Tape& tape) {
+  U128 most = 0;
+  for (std::size_t i = 0; i < HourFieldRoom(tape.t, tape.s); ++i) most = most * 10 + 9;
+  return most;
+}
+
+// The options that only some questions take.
+bool RecorderOptionsFit(const Question& question, Reporter& reporter) {
+  if (question.mode == Mode::kCalibrate && question.hour) {
+    reporter.RefuseUsage("--calibrate finds the one-hour reading: give it no -H");
+    return false;
+  }
+  for (const auto& [option, value] :
+       {std::pair{"--capture-start", &question.capture_start}, std::pair{"--end", &question.end}}) {
+    if (*value && question.mode != Mode::kChapters) {
+      reporter.RefuseUsage(std::string(option) + " goes with --chapters");
+      return false;
+    }
+  }
+  return true;
+}
+
 struct Settings {
   Tape tape;
   TableForm form = TableForm::kText;
@@ -276,22 +339,15 @@ std::optional<Settings> ReadSettings(const Question& question, Reporter& reporte
 
   Single hour;  // 0, as Enter alone gives, when left out
   if (question.hour) {
-    const std::size_t room = HourFieldRoom(settings.tape.t, settings.tape.s);
-    std::optional<Single> value;
-    if (question.hour->size() <= room) {
-      value = question.hour->empty() ? Single() : SmallNumber(*question.hour);
-    }
-    if (!value) {
-      reporter.Refuse("-H " + Shown(*question.hour) +
-                      ": a one-hour reading is a whole number of at most " + std::to_string(room) +
-                      " digits");
-      return std::nullopt;
-    }
+    const std::optional<Single> value = HourValue("-H", *question.hour, settings.tape, reporter);
+    if (!value) return std::nullopt;
     hour = *value;
   }
   settings.tape.calibration = Calibrate(settings.tape.t, settings.tape.s, hour);
+  if (!RecorderOptionsFit(question, reporter)) return std::nullopt;
 
-  if (question.format) {
+  // The chapter files' forms are the chapters' own to check.
+  if (question.format && question.mode != Mode::kChapters) {
     const std::string format = Lower(*question.format);
     if (format != "csv" && format != "text") {
       reporter.Refuse("--format " + Shown(*question.format) + ": csv or text is expected");
@@ -345,7 +401,10 @@ TableShape ShapeOf(Mode mode) {
     case Mode::kLeft: return {{{"reading"}, {"minutes left"}}, ""};
     case Mode::kAt: return {{{"minutes"}, {"reading"}}, ""};
     case Mode::kChart: return {{{"minutes"}, {"reading"}}, ""};
-    case Mode::kFit: break;
+    case Mode::kToHour: return {{{"reading"}, {"reading there"}}, ""};
+    case Mode::kFit:
+    case Mode::kCalibrate:
+    case Mode::kChapters: break;
   }
   return {{{"reading"}, {"minutes"}, {"ends at"}, {"minutes left"}, {"short by", ShortBy}}, ""};
 }
@@ -432,6 +491,7 @@ int AnswerEachValue(const Question& question, Answers& answers, bool in_is_termi
   void (Answers::*answer)(std::string_view) = &Answers::Minutes;
   if (question.mode == Mode::kLeft) answer = &Answers::Left;
   if (question.mode == Mode::kAt) answer = &Answers::At;
+  if (question.mode == Mode::kToHour) answer = &Answers::ToHour;
   answers.Start(ShapeOf(question.mode));
   if (question.values.empty()) {
     AnswerInput(question.mode, answer, answers, flow);
@@ -445,6 +505,76 @@ int AnswerEachValue(const Question& question, Answers& answers, bool in_is_termi
   return flow.reporter.Refused() ? 2 : 0;
 }
 
+// All of `in`; nullopt once a read failed, which has been said.
+std::optional<std::string> ReadAll(ByteSource& in, std::string_view name, Reporter& reporter) {
+  std::string text;
+  char buffer[4096];
+  while (const std::size_t n = in.Read(buffer)) text.append(buffer, n);
+  if (in.Error() == 0) return text;
+  reporter.Refuse(FailureText(name, in.Error()));
+  return std::nullopt;
+}
+
+// The whole of standard input ("-") or of the file named.
+std::optional<std::string> ReadList(const std::string& name, ByteSource& in, Reporter& reporter) {
+  if (name == "-") return ReadAll(in, "standard input", reporter);
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reporter.Refuse(FailureText(Shown(name), errno));
+    return std::nullopt;
+  }
+  DescriptorSource file(fd);
+  std::optional<std::string> text = ReadAll(file, Shown(name), reporter);
+  close(fd);
+  return text;
+}
+
+int Print(const WholeAnswer& answer, std::ostream& out, Reporter& reporter) {
+  out << answer.out;
+  for (const std::string& line : answer.err) {
+    answer.exit_status == 0 ? reporter.Note(line) : reporter.Refuse(line);
+  }
+  return answer.exit_status;
+}
+
+// --calibrate, --chapters and --to-hour: one's own recorder, and others.
+int AnswerForRecorders(const Question& question, const Settings& settings, Answers& answers,
+                       bool in_is_terminal, Flow& flow) {
+  Reporter& reporter = flow.reporter;
+  const Tape& tape = settings.tape;
+  if (question.mode == Mode::kCalibrate) {
+    return Print(AnswerCalibration(tape.t, tape.s, question.values, settings.form, MostHour(tape)),
+                 flow.out, reporter);
+  }
+  if (question.mode == Mode::kChapters) {
+    if (question.values.size() != 1) {
+      reporter.RefuseUsage("--chapters needs one label list: a file, or - for standard input");
+      return 2;
+    }
+    const std::string& name = question.values.front();
+    const std::optional<std::string> list = ReadList(name, flow.in, reporter);
+    if (!list) return 2;
+    return Print(AnswerChapters({.tape = tape,
+                                 .list = *list,
+                                 .list_name = name == "-" ? "standard input" : Shown(name),
+                                 .capture_start = question.capture_start,
+                                 .end = question.end,
+                                 .format = question.format}),
+                 flow.out, reporter);
+  }
+  if (question.values.empty()) {
+    reporter.RefuseUsage("--to-hour needs the other recorder's one-hour reading");
+    return 2;
+  }
+  const std::optional<Single> other =
+      HourValue("--to-hour", question.values.front(), tape, reporter);
+  if (!other) return 2;
+  answers.SetOtherRecorder(Calibrate(tape.t, tape.s, *other));
+  Question readings = question;
+  readings.values.erase(readings.values.begin());
+  return AnswerEachValue(readings, answers, in_is_terminal, flow);
+}
+
 int Answer(const Question& question, const Streams& streams, BlockWriter& writer,
            std::ostream& out) {
   Reporter reporter(out, streams.err);
@@ -455,6 +585,10 @@ int Answer(const Question& question, const Streams& streams, BlockWriter& writer
     return AnswerChartOrFit(question, answers, *settings, reporter);
   }
   Flow flow{streams.in, writer, out, reporter};
+  if (question.mode == Mode::kCalibrate || question.mode == Mode::kChapters ||
+      question.mode == Mode::kToHour) {
+    return AnswerForRecorders(question, *settings, answers, streams.in_is_terminal, flow);
+  }
   return AnswerEachValue(question, answers, streams.in_is_terminal, flow);
 }
 

@@ -10,30 +10,31 @@ namespace {
 // of a usage error; 1 stays the program's own failure (no usable terminal).
 constexpr int kUsageError = 2;
 
-// Short enough for a 24-row terminal, the line it was typed on included.
+// Short enough for a 24-row terminal, the line it was typed on included:
+// every question, and a worked example of the chapters, which most need one.
 constexpr std::string_view kUsage =
     "Usage: quillmere [--help | --version]\n"
     "       quillmere -t TAPE -s SPEED [-H READING] [--format FORM] QUESTION\n"
-    "Turns a video recorder's tape counter reading into the whole minutes of\n"
-    "tape before it. Without arguments it runs full screen in the terminal;\n"
-    "given a tape and a speed it answers on standard output with the same\n"
-    "model, one line per value: the value, a tab and its answer.\n"
-    "\n"
-    "  -h, --help             print this help and exit\n"
-    "      --version          print the version and exit\n"
+    "Turns a video recorder's tape counter readings into minutes of tape: full\n"
+    "screen without arguments, else answers on standard output, one a line.\n"
+    "  -h, --help, --version  print this help, or the version, and exit\n"
     "  -t, --tape TAPE        T-60 or T-120 (also 60, 120)\n"
     "  -s, --speed SPEED      SP, EP, LP or SLP (also 2, 4, 6)\n"
     "  -H, --hour READING     your recorder's reading after one hour of tape\n"
-    "      --format FORM      text (a tab between fields, the default) or csv\n"
+    "      --format FORM      text or csv; for --chapters also ffmetadata, mkv, vtt\n"
     "QUESTION is one of:\n"
     "  READING...             the minutes of tape before each reading\n"
     "  --at MINUTES...        the first reading with that many minutes before it\n"
     "  --chart [--step N]     every N (5) minutes, the first reading reaching it\n"
     "  --left READING...      the minutes of tape left after each reading\n"
     "  --fit READING MINUTES  where a recording that long ends (status 1: no room)\n"
+    "  --calibrate READING=H:MM:SS...  the -H that best fits times you know\n"
+    "  --chapters FILE [--capture-start READING] [--end READING]  a chapter file\n"
+    "  --to-hour H2 READING...  the readings on a recorder whose -H is H2\n"
     "Readings and --at's minutes left out, or -, are read from standard input.\n"
-    "Examples: quillmere -t T-60 -s SP 2110            2110, a tab, 60\n"
-    "          quillmere -t T-120 -s LP -H 700 --chart --step 10\n"
+    "Example: printf '0,News\\n1000,\"Film, part 1\"\\n' > labels.csv  (reading,title)\n"
+    "  quillmere -t T-120 -s SP -H 3500 --chapters labels.csv > chapters.txt\n"
+    "  ffmpeg -i capture.mkv -i chapters.txt -map_chapters 1 -c copy out.mkv\n"
     "quillmere(1) describes the keys, the answers and the exit statuses.\n";
 
 }  // namespace

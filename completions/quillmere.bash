@@ -1,14 +1,17 @@
-# Bash completion for quillmere: its options, the tape types, the speeds and
-# the forms of --format. Installed as completions/quillmere, loaded on demand.
+# Bash completion for quillmere: its options, the tape types, the speeds, the
+# forms of --format and the label list of --chapters. Installed as completions/quillmere, loaded on demand.
 _quillmere() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local long='--help --version --tape --speed --hour --format --step --at --chart --left --fit'
+  local long='--help --version --tape --speed --hour --format --step --capture-start --end
+    --at --chart --left --fit --calibrate --chapters --to-hour'
+  local forms='text csv ffmetadata mkv vtt'
   local values=
   case $prev in
     -t | --tape) values='T-60 T-120' ;;
     -s | --speed) values='SP EP LP SLP' ;;
-    --format) values='text csv' ;;
-    -H | --hour | --step) return ;;  # a number of the user's own
+    --format) values=$forms ;;
+    --chapters) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    -H | --hour | --step | --capture-start | --end | --to-hour) return ;;  # a number of the user's own
   esac
   if [[ -z $values && $cur == --*=* ]]; then
     local option=${cur%%=*}
@@ -16,7 +19,7 @@ _quillmere() {
     case $option in
       --tape) values='T-60 T-120' ;;
       --speed) values='SP EP LP SLP' ;;
-      --format) values='text csv' ;;
+      --format) values=$forms ;;
       *) return ;;
     esac
   fi

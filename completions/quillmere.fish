@@ -1,14 +1,19 @@
-# Fish completion for quillmere: its options, the tape types, the speeds and
-# the forms of --format.
+# Fish completion for quillmere: its options, the tape types, the speeds, the
+# forms of --format and the label list of --chapters.
 complete -c quillmere -f
 complete -c quillmere -s h -l help -d 'Print the usage and exit'
 complete -c quillmere -l version -d 'Print the version and exit'
 complete -c quillmere -s t -l tape -x -a 'T-60 T-120' -d 'The cassette'
 complete -c quillmere -s s -l speed -x -a 'SP EP LP SLP' -d 'The recording speed'
 complete -c quillmere -s H -l hour -x -d "Your recorder's reading after one hour"
-complete -c quillmere -l format -x -a 'text csv' -d 'The form of the answers'
+complete -c quillmere -l format -x -a 'text csv ffmetadata mkv vtt' -d 'The form of the answers'
 complete -c quillmere -l step -x -d "Minutes between the chart's lines"
 complete -c quillmere -l at -d 'The first reading with that many minutes before it'
 complete -c quillmere -l chart -d 'A chart of the tape'
 complete -c quillmere -l left -d 'The minutes of tape left after each reading'
 complete -c quillmere -l fit -d 'Whether a recording fits'
+complete -c quillmere -l calibrate -d 'The one-hour reading that fits times you know'
+complete -c quillmere -l chapters -r -F -d 'A chapter file from a label list'
+complete -c quillmere -l capture-start -x -d 'The reading where the capture began'
+complete -c quillmere -l end -x -d 'The reading where the last chapter ends'
+complete -c quillmere -l to-hour -x -d 'Readings on a recorder of another one-hour reading'

@@ -160,5 +160,42 @@ TEST(ReadArguments, AQuestionKeepsItsSettingsAndValuesAsTyped) {
   }
 }
 
+// The questions about one's own recorder: their values follow them, the
+// chapters' options are values of their own.
+TEST(ReadArguments, CalibrationChaptersAndAnotherRecorder) {
+  Question calibrate = Values({"1000=0:12:20", "5000=1:41:30"});
+  calibrate.mode = Question::Mode::kCalibrate;
+  calibrate.mode_option = "--calibrate";
+  Question chapters = Values({"-"});
+  chapters.mode = Question::Mode::kChapters;
+  chapters.mode_option = "--chapters";
+  chapters.capture_start = "120";
+  chapters.end = "5000";
+  chapters.format = "vtt";
+  Question to_hour = Values({"3400", "1000"});
+  to_hour.mode = Question::Mode::kToHour;
+  to_hour.mode_option = "--to-hour";
+  struct Case {
+    std::vector<std::string_view> arguments;
+    Invocation expected;
+  };
+  const Case cases[] = {
+      {{"--calibrate", "1000=0:12:20", "5000=1:41:30"}, calibrate},
+      {{"--capture-start=120", "--chapters", "-", "--end", "5000", "--format", "vtt"}, chapters},
+      {{"--capt", "120", "--chap", "-", "--e=5000", "--form=vtt"}, chapters},
+      {{"--to-hour", "3400", "1000"}, to_hour},
+      {{"--to", "3400", "1000"}, to_hour},
+      {{"--cha"}, Refusal{"--cha is ambiguous: it could be --chart or --chapters"}},
+      {{"--ca", "1"}, Refusal{"--ca is ambiguous: it could be --capture-start or --calibrate"}},
+      {{"--chapters", "a", "--at"},
+       Refusal{"--chapters and --at ask different questions: give one of them"}},
+      {{"--end", "1", "--end", "2"}, Refusal{"--end given twice"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    EXPECT_EQ(Read(c.arguments), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -728,5 +728,78 @@ TEST(CommandLine, TheProgramLeavesATerminalOnStandardInputAlone) {
   close(master);
 }
 
+// The fit of H, whose table the answers' own tests give in full; here the
+// settings it refuses and the warning beside its answer.
+TEST(CommandLine, CalibrationFromKnownPoints) {
+  const Result early = Answer(
+      {"-t", "T-120", "-s", "SP", "--format", "csv", "--calibrate", "1000=12:20", "2000=0:27:05"});
+  EXPECT_EQ(early.status, 0);
+  EXPECT_TRUE(early.out.starts_with("hour,reading,known,model,difference\n")) << early.out;
+  EXPECT_EQ(early.err,
+            "quillmere: every known time is below half the tape's length: answers beyond them are "
+            "extrapolated\n");
+  ExpectAll({
+      {{"-t", "T-120", "-s", "SP", "-H", "3500", "--calibrate", "1000=12:20"},
+       Usage("--calibrate finds the one-hour reading: give it no -H")},
+      {{"-t", "T-120", "-s", "SP", "--calibrate", "1000=12:20", "1000=12:21"},
+       Err("--calibrate: reading 1000 is given two times, 0:12:20 and 0:12:21")},
+      {{"-t", "T-120", "-s", "SP", "--calibrate", "1000=12:70"},
+       Err("--calibrate 1000=12:70: the time is not M, M:SS or H:MM:SS")},
+      {{"-t", "T-120", "-s", "SP", "--calibrate"},
+       Err("--calibrate: no known points: give them as READING=TIME, as 1000=0:12:20")},
+  });
+}
+
+TEST(CommandLine, ChaptersFromALabelList) {
+  const std::string list = "reading,title\n0,News\n1000,\"Film, part 1\"\n";
+  EXPECT_EQ(Answer({"-t", "T-120", "-s", "SP", "--chapters", "-", "--format", "csv"}, list),
+            (Result{"reading,start,end,title\n0,0:00:00.000,0:12:05.103,News\n"
+                    "1000,0:12:05.103,2:00:00.000,\"Film, part 1\"\n",
+                    "quillmere: times from the model, which counts whole blocks of 10 of its "
+                    "counter steps (10 of this counter's): 6.1 s apart at the start of the tape, "
+                    "19.6 s at its end\n",
+                    0}));
+  const Result vtt = Answer({"-t", "T-120", "-s", "SP", "--capture-start", "1000", "--end", "3300",
+                             "--chapters", "-", "--format", "VTT"},
+                            "1000,Film\n");
+  EXPECT_EQ(vtt.status, 0);
+  EXPECT_NE(vtt.out.find("\n00:00:00.000 --> 00:43:04.848\nFilm\n"), std::string::npos) << vtt.out;
+  ExpectAll({
+      {{"-t", "T-120", "-s", "SP", "--chapters"},
+       Usage("--chapters needs one label list: a file, or - for standard input")},
+      {{"-t", "T-120", "-s", "SP", "--chapters", "/nonexistent/labels.csv"},
+       Err("/nonexistent/labels.csv: No such file or directory")},
+      {{"-t", "T-120", "-s", "SP", "--chapters", "/"}, Err("/: Is a directory")},
+      {{"-t", "T-120", "-s", "SP", "--end", "100", "200"}, Usage("--end goes with --chapters")},
+      {{"-t", "T-120", "-s", "SP", "--chapters", "-", "--format", "srt"},
+       Err("--format srt: ffmetadata, mkv, vtt, text or csv is expected")},
+  });
+  EXPECT_EQ(Answer({"-t", "T-120", "-s", "SP", "--chapters", "-"}, "0,A\n2000,B\n1500,C\n"),
+            Err("standard input, line 3: reading 1500 comes before the one above it, 2000"));
+  EXPECT_EQ(Answer({"-t", "T-120", "-s", "SP", "--chapters", "-"}, "0,A\n9000,B\n"),
+            Err("standard input, line 2: reading 9000 is past the tape's length, 120 minutes"));
+  EXPECT_EQ(Answer({"-t", "T-120", "-s", "SP", "--chapters", "-"}, "0,A\n1000,\n"),
+            Err("standard input, line 2: the title is empty"));
+}
+
+// The first reading on another recorder with as much tape before it: as
+// many steps fewer as its hour is shorter, to the block.
+TEST(CommandLine, ReadingsOnAnotherRecorder) {
+  ExpectAll({
+      {{"-t", "T-120", "-s", "SP", "--to-hour", "3500", "0", "1000", "3500"},
+       Out("0\t0\n1000\t991\n3500\t3491\n")},
+      {{"-t", "T-120", "-s", "SP", "-H", "3500", "--to-hour", "3400", "1000"}, Out("1000\t963\n")},
+      {{"-t", "T-120", "-s", "SP", "--to-hour", "3400", "x"},
+       Err("x: a reading is a whole number of at most 39 digits")},
+      {{"-t", "T-120", "-s", "SP", "--to-hour", "12345678901234567890123", "1"},
+       Err("--to-hour 12345678901234567890123: a one-hour reading is a whole number of at most 21 "
+           "digits")},
+      {{"-t", "T-120", "-s", "SP", "--to-hour"},
+       Usage("--to-hour needs the other recorder's one-hour reading")},
+  });
+  EXPECT_EQ(Answer({"-t", "T-120", "-s", "SP", "--to-hour", "3600"}, "1000\n2000\n"),
+            Out("1000\t1020\n2000\t2048\n"));
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -54,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string out_text, err_text;
   int status = 0;
   if (const auto* question = std::get_if<Question>(&invocation)) {
+    // A label list from standard input only: no file of the machine's is read.
+    if (question->mode == Question::Mode::kChapters &&
+        (question->values.size() != 1 || question->values.front() != "-")) {
+      return -1;
+    }
     TextSource in({standard_input});
     TextSink out;
     std::ostringstream err;

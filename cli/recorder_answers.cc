@@ -1,0 +1,130 @@
+#include "cli/recorder_answers.h"
+
+#include <sstream>
+
+#include "cli/chapters.h"
+#include "cli/clock_time.h"
+#include "cli/hour_fit.h"
+#include "cli/shown.h"
+
+namespace quillmere {
+
+namespace {
+
+WholeAnswer Refused(std::string message) { return {"", {std::move(message)}, 2}; }
+
+// Tenths of a second with their sign: "+6.6", "-0.4", "0.0".
+std::string Tenths(std::int64_t tenths) {
+  const std::int64_t magnitude = tenths < 0 ? -tenths : tenths;
+  std::string text = tenths > 0 ? "+" : tenths < 0 ? "-" : "";
+  return text + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
+}
+
+std::string MinutesText(std::int64_t minutes) {
+  return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
+
+void PrintFit(const Tape& tape, const HourFit& fit, TableForm form, std::ostream& out) {
+  const std::string hour = CountText(fit.hour);
+  const bool csv = form == TableForm::kCsv;
+  std::vector<Column> columns = {{"reading"}, {"known"}, {"model"}, {"difference"}};
+  if (csv) columns.insert(columns.begin(), Column{"hour"});
+  TablePrinter table(
+      form,
+      {columns, std::string(TapeTypeLabel(tape.t)) + " at " + std::string(SpeedLabel(tape.s)) +
+                    ": -H " + hour + " fits best; differences in seconds"},
+      out);
+  for (const FitRow& row : fit.rows) {
+    std::vector<std::string> fields = {
+        CountText(row.reading), ClockText(row.known_ms, ClockForm::kSeconds),
+        ClockText(row.model_ms, ClockForm::kSeconds), Tenths(row.difference_tenths)};
+    if (csv) fields.insert(fields.begin(), hour);
+    table.Row(std::move(fields));
+  }
+  table.Finish();
+  if (csv) return;
+  const auto rms = static_cast<std::int64_t>(fit.rms_seconds * 10 + 0.5);
+  out << "root-mean-square difference " << Tenths(rms).substr(rms > 0 ? 1 : 0) << " s\n";
+  if (const std::optional<FitSpread>& spread = fit.spread) {
+    out << "with each point left out in turn: -H " << CountText(spread->lowest_hour) << " to "
+        << CountText(spread->highest_hour) << ", which moves the minutes by up to "
+        << MinutesText(spread->top_change) << " at reading " << CountText(spread->top_reading)
+        << " and " << MinutesText(spread->end_change) << " at reading "
+        << CountText(spread->end_reading) << " (the tape's end)\n";
+  }
+}
+
+// A reading for --capture-start or --end, as the label list's are read.
+std::optional<U128> OptionReading(std::string_view text) {
+  const std::optional<U128> n = text.size() <= 39 ? ParseCount(text) : std::nullopt;
+  if (!n || !ReadingValue(*n)) return std::nullopt;
+  return n;
+}
+
+std::string NotAReading(std::string_view option, std::string_view text) {
+  return std::string(option) + " " + Shown(text) +
+         ": a reading is a whole number of at most 39 digits";
+}
+
+}  // namespace
+
+WholeAnswer AnswerCalibration(int t, int s, std::span<const std::string> points, TableForm form,
+                              U128 most_hour) {
+  std::vector<KnownPoint> known;
+  for (const std::string& point : points) {
+    std::variant<KnownPoint, std::string> read = ReadKnownPoint(point);
+    if (const std::string* refusal = std::get_if<std::string>(&read)) {
+      return Refused("--calibrate " + Shown(point) + ": " + *refusal);
+    }
+    known.push_back(std::get<KnownPoint>(read));
+  }
+  std::variant<HourFit, std::string> fitted = FitHour(t, s, known, most_hour);
+  if (const std::string* refusal = std::get_if<std::string>(&fitted)) {
+    return Refused("--calibrate: " + *refusal);
+  }
+  const HourFit& fit = std::get<HourFit>(fitted);
+  const Tape tape{.t = t, .s = s, .calibration = {}};
+  WholeAnswer answer;
+  std::ostringstream out;
+  PrintFit(tape, fit, form, out);
+  answer.out = out.str();
+  if (fit.extrapolated) {
+    answer.err.push_back(
+        "every known time is below half the tape's length: answers beyond them are "
+        "extrapolated");
+  }
+  return answer;
+}
+
+WholeAnswer AnswerChapters(const ChapterQuestion& question) {
+  ChapterSettings settings{.tape = question.tape, .capture_start = 0, .end = {}, .format = {}};
+  if (question.format) {
+    const std::optional<ChapterFormat> format = ChapterFormatNamed(*question.format);
+    if (!format) {
+      return Refused("--format " + Shown(*question.format) +
+                     ": ffmetadata, mkv, vtt, text or csv is expected");
+    }
+    settings.format = *format;
+  }
+  if (question.capture_start) {
+    const std::optional<U128> reading = OptionReading(*question.capture_start);
+    if (!reading) return Refused(NotAReading("--capture-start", *question.capture_start));
+    settings.capture_start = *reading;
+  }
+  if (question.end) {
+    const std::optional<U128> reading = OptionReading(*question.end);
+    if (!reading) return Refused(NotAReading("--end", *question.end));
+    settings.end = *reading;
+  }
+  std::variant<ChapterFile, LabelRefusal> made = MakeChapterFile(question.list, settings);
+  if (const LabelRefusal* refusal = std::get_if<LabelRefusal>(&made)) {
+    const std::string where = refusal->line == 0 ? "" : ", line " + std::to_string(refusal->line);
+    return Refused(question.list_name + where + ": " + refusal->message);
+  }
+  ChapterFile& file = std::get<ChapterFile>(made);
+  WholeAnswer answer{.out = std::move(file.bytes), .err = {}, .exit_status = 0};
+  if (!HoldsComment(settings.format)) answer.err.push_back(file.resolution);
+  return answer;
+}
+
+}  // namespace quillmere

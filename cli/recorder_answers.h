@@ -1,0 +1,37 @@
+// RecorderAnswers: --calibrate and --chapters, each answered whole, for the command line.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/answers.h"
+#include "cli/table.h"
+
+namespace quillmere {
+
+struct WholeAnswer {
+  std::string out;               // for standard output
+  std::vector<std::string> err;  // lines for standard error, without the program's name
+  int exit_status = 0;           // 2 when anything was refused
+  bool operator==(const WholeAnswer&) const = default;
+};
+
+// The one-hour reading from 1 to `most_hour` that fits the known points
+// (READING=TIME each) best, its table and how far it could move.
+WholeAnswer AnswerCalibration(int t, int s, std::span<const std::string> points, TableForm form,
+                              U128 most_hour);
+
+struct ChapterQuestion {
+  Tape tape;
+  std::string_view list;  // the label list's text
+  std::string list_name;  // as refusals name it: the file, or "standard input"
+  std::optional<std::string> capture_start, end, format;  // as typed
+};
+
+// The chapter file, or the refusal of the list's first fault, naming its line.
+WholeAnswer AnswerChapters(const ChapterQuestion& question);
+
+}  // namespace quillmere

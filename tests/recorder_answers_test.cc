@@ -1,0 +1,90 @@
+#include "cli/recorder_answers.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmere {
+namespace {
+
+constexpr U128 kMostHour = 999999999999999999;
+
+TEST(RecorderAnswers, CalibrationTableAsTextAndCsv) {
+  const std::vector<std::string> points = {"1000=0:12:20", "3300=0:55:40", "5000=1:41:30"};
+  EXPECT_EQ(AnswerCalibration(2, 1, points, TableForm::kText, kMostHour),
+            (WholeAnswer{"T-120 at SP: -H 3479 fits best; differences in seconds\n"
+                         "reading    known    model  difference\n"
+                         "   1000  0:12:20  0:12:14        -6.4\n"
+                         "   3300  0:55:40  0:55:38        -2.0\n"
+                         "   5000  1:41:30  1:41:37        +6.6\n"
+                         "root-mean-square difference 5.5 s\n"
+                         "with each point left out in turn: -H 3478 to 3479, which moves the "
+                         "minutes by up to 0 minutes at reading 5000 and 0 minutes at reading "
+                         "5558 (the tape's end)\n",
+                         {},
+                         0}));
+  EXPECT_EQ(AnswerCalibration(2, 1, points, TableForm::kCsv, kMostHour),
+            (WholeAnswer{"hour,reading,known,model,difference\n"
+                         "3479,1000,0:12:20,0:12:14,-6.4\n"
+                         "3479,3300,0:55:40,0:55:38,-2.0\n"
+                         "3479,5000,1:41:30,1:41:37,+6.6\n",
+                         {},
+                         0}));
+}
+
+TEST(RecorderAnswers, CalibrationWarnsOfExtrapolationAndRefuses) {
+  const WholeAnswer early =
+      AnswerCalibration(2, 1, std::vector<std::string>{"1000=12:20"}, TableForm::kText, kMostHour);
+  EXPECT_EQ(early.exit_status, 0);
+  EXPECT_EQ(early.err, std::vector<std::string>{"every known time is below half the tape's "
+                                                "length: answers beyond them are extrapolated"});
+  struct Case {
+    std::vector<std::string> points;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {{}, "--calibrate: no known points: give them as READING=TIME, as 1000=0:12:20"},
+      {{"1000=0:12:20", "1000=0:75"}, "--calibrate 1000=0:75: the time is not M, M:SS or H:MM:SS"},
+      {{"1000=twelve"}, "--calibrate 1000=twelve: the time is not M, M:SS or H:MM:SS"},
+      {{"9000=2:00:01"}, "--calibrate: reading 9000: 2:00:01 is past the tape's length, 2:00:00"},
+      {{"1000=12:20", "1000=12:21"},
+       "--calibrate: reading 1000 is given two times, 0:12:20 and 0:12:21"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AnswerCalibration(2, 1, c.points, TableForm::kText, kMostHour),
+              (WholeAnswer{"", {std::string(c.message)}, 2}));
+  }
+}
+
+TEST(RecorderAnswers, ChaptersNameTheListAndLineOfARefusal) {
+  const Tape tape{.t = 2, .s = 1, .calibration = Calibrate(2, 1, Single())};
+  auto answer = [&](std::string_view list, std::optional<std::string> format,
+                    std::optional<std::string> start = {}, std::optional<std::string> end = {}) {
+    return AnswerChapters({.tape = tape,
+                           .list = list,
+                           .list_name = "labels.csv",
+                           .capture_start = std::move(start),
+                           .end = std::move(end),
+                           .format = std::move(format)});
+  };
+  const WholeAnswer text = answer("0,Start\n1000,News\n", "TEXT");
+  EXPECT_EQ(text.out, "0:00 Start\n12:05 News\n");
+  ASSERT_EQ(text.err.size(), 1u);  // the resolution, which text cannot hold
+  EXPECT_TRUE(text.err[0].starts_with("times from the model")) << text.err[0];
+  const WholeAnswer metadata = answer("0,Start\n", {});
+  EXPECT_TRUE(metadata.out.starts_with(";FFMETADATA1\n; times from the model")) << metadata.out;
+  EXPECT_TRUE(metadata.err.empty());
+
+  EXPECT_EQ(answer("0,A\n2000,B\n1500,C\n", {}),
+            (WholeAnswer{
+                "", {"labels.csv, line 3: reading 1500 comes before the one above it, 2000"}, 2}));
+  EXPECT_EQ(answer("0,A\n", "srt"),
+            (WholeAnswer{"", {"--format srt: ffmetadata, mkv, vtt, text or csv is expected"}, 2}));
+  EXPECT_EQ(answer("0,A\n", {}, "x"),
+            (WholeAnswer{
+                "", {"--capture-start x: a reading is a whole number of at most 39 digits"}, 2}));
+  EXPECT_EQ(answer("0,A\n", {}, {}, "-1"),
+            (WholeAnswer{"", {"--end -1: a reading is a whole number of at most 39 digits"}, 2}));
+  EXPECT_EQ(answer("", {}), (WholeAnswer{"", {"labels.csv: the label list holds no label"}, 2}));
+}
+
+}  // namespace
+}  // namespace quillmere
