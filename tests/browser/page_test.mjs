@@ -651,10 +651,8 @@ describe('the page for everyone', () => {
   });
 });
 
-// The command line's chapter file for the same input: until the command
-// line takes --chapters, a program of the test's own from the same library,
-// which takes its options.
-const chaptersProgram = process.env.QUILLMERE_CHAPTERS || 'build/tests/browser/chapter_file';
+// The command line's chapter file for the same input.
+const chaptersProgram = process.env.QUILLMERE_PROGRAM || 'build/quillmere';
 function commandLineFile(options, list) {
   const args = ['-t', options.tape, '-s', options.speed, '--capture-start', options.start || '0',
     '--format', options.format, '--chapters', '-'];
