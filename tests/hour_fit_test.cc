@@ -44,6 +44,19 @@ std::uint64_t BruteForce(int t, int s, const std::vector<KnownPoint>& points, st
   return best;
 }
 
+// The least and the greatest of the brute force's H with each point left out in turn.
+std::pair<std::uint64_t, std::uint64_t> LeftOutInTurn(int t, int s,
+                                                      const std::vector<KnownPoint>& points) {
+  std::uint64_t lowest = ~0ull, highest = 0;
+  for (std::size_t out = 0; out < points.size(); ++out) {
+    std::vector<KnownPoint> others = points;
+    others.erase(others.begin() + static_cast<std::ptrdiff_t>(out));
+    const std::uint64_t h = BruteForce(t, s, others, 20000);
+    lowest = std::min(lowest, h), highest = std::max(highest, h);
+  }
+  return {lowest, highest};
+}
+
 HourFit Fit(int t, int s, const std::vector<KnownPoint>& points) {
   auto fit = FitHour(t, s, points, kMostHour);
   if (const std::string* refusal = std::get_if<std::string>(&fit)) ADD_FAILURE() << *refusal;
@@ -69,13 +82,7 @@ TEST(HourFit, ThreeSpreadPointsGiveTheirTable) {
   // Left out in turn, the points give 3478 to 3479, as the brute force
   // says; neither end moves a minute anywhere.
   EXPECT_EQ(*fit.spread, (FitSpread{3478, 3479, 5000, 0, 5558, 0}));
-  std::uint64_t lowest = ~0ull, highest = 0;
-  for (std::size_t out = 0; out < points.size(); ++out) {
-    std::vector<KnownPoint> others = points;
-    others.erase(others.begin() + static_cast<std::ptrdiff_t>(out));
-    const std::uint64_t h = BruteForce(kT120, kSP, others, 20000);
-    lowest = std::min(lowest, h), highest = std::max(highest, h);
-  }
+  const auto [lowest, highest] = LeftOutInTurn(kT120, kSP, points);
   EXPECT_EQ(lowest, 3478u);
   EXPECT_EQ(highest, 3479u);
   EXPECT_FALSE(fit.extrapolated);
@@ -109,13 +116,7 @@ TEST(HourFit, EarlyPointsSpreadFarAtTheEnd) {
   const HourFit fit = Fit(kT120, kSP, points);
   EXPECT_EQ(H(fit), BruteForce(kT120, kSP, points, 20000));
   EXPECT_TRUE(fit.extrapolated);
-  std::uint64_t lowest = ~0ull, highest = 0;
-  for (std::size_t out = 0; out < points.size(); ++out) {
-    std::vector<KnownPoint> others = points;
-    others.erase(others.begin() + static_cast<std::ptrdiff_t>(out));
-    const std::uint64_t h = BruteForce(kT120, kSP, others, 20000);
-    lowest = std::min(lowest, h), highest = std::max(highest, h);
-  }
+  const auto [lowest, highest] = LeftOutInTurn(kT120, kSP, points);
   auto minutes = [](U128 reading, std::uint64_t hour) {
     return static_cast<int>(ConvertCounter(kT120, kSP, S(static_cast<float>(reading)),
                                            Calibrate(kT120, kSP, S(static_cast<float>(hour))))
