@@ -296,8 +296,10 @@ void TerminalHost::NoticeBreak() {
 
 void TerminalHost::WriteOut() {
   // Not ours: restored, or handed back and not taken again.
-  if (restored_ || signals::HandedBack() || writer_.Draw().empty()) return;
-  if (!WriteAll(writer_.Draw(), true) && !signals::EndPending()) hangup_ = true;
+  if (restored_ || signals::HandedBack()) return;
+  const std::string& bytes = writer_.Draw();
+  if (bytes.empty()) return;
+  if (!WriteAll(bytes, true) && !signals::EndPending()) hangup_ = true;
   writer_.ClearPending();
 }
 
