@@ -66,7 +66,7 @@ long PassesFor(float limit) {
   return known[limit] = passes;
 }
 
-void BM_ConvertCounter(benchmark::State& state, int t, int s, float reading) {
+void BM_ConvertCounter(benchmark::State& state, TapeType t, Speed s, float reading) {
   const Calibration calibration = Calibrate(t, s, Single::FromFloat(0));
   for (auto _ : state) {
     const Single c = Single::FromFloat(Opaque(reading));
@@ -92,8 +92,9 @@ void BM_Reference(benchmark::State& state, float reading) {
 }
 
 // T-60 at SP with the table's calibration, so the reading is the limit.
-#define QUILLMERE_CONVERSION(name, reading)                                                 \
-  BENCHMARK_CAPTURE(BM_ConvertCounter, name, 1, 1, reading)->Unit(benchmark::kMicrosecond); \
+#define QUILLMERE_CONVERSION(name, reading)                                       \
+  BENCHMARK_CAPTURE(BM_ConvertCounter, name, TapeType::kT60, Speed::kSP, reading) \
+      ->Unit(benchmark::kMicrosecond);                                            \
   BENCHMARK_CAPTURE(BM_Reference, name, reading)->Unit(benchmark::kMicrosecond)
 
 QUILLMERE_CONVERSION(typical_2110, 2110.0f);

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <utility>
 
-#include "cli/shown.h"
+#include "answers/shown.h"
 
 namespace quillmere {
 

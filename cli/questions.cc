@@ -8,20 +8,21 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "cli/answers.h"
+#include "answers/answers.h"
+#include "answers/hour_fit.h"
+#include "answers/shown.h"
 #include "cli/block_writer.h"
 #include "cli/descriptor_streams.h"
-#include "cli/hour_fit.h"
 #include "cli/line_reader.h"
 #include "cli/recorder_answers.h"
-#include "cli/shown.h"
 #include "cli/table.h"
 #include "console/number_text.h"
-#include "flow/hour_field.h"
-#include "flow/screens.h"
 #include "model/counter_model.h"
+#include "model/tape.h"
+#include "texts/screens.h"
 
 namespace quillmere {
 
@@ -87,40 +88,37 @@ class Reporter {
 // ---------------------------------------------------------------------------
 // The tape, the speed and the one-hour reading.
 
-// 0 for a refused type; the screens' numbers compare as numbers (T-060 is T-60).
-struct Choice {
-  int index = 0;
-  std::string refusal;
-};
+// A tape type or speed, or the refusal of the text that names none; the
+// screens' numbers compare as numbers (T-060 is T-60).
+template <class Choice>
+using Chosen = std::variant<Choice, std::string>;
 
 std::optional<Single> SmallNumber(std::string_view digits) {
   if (!IsDigits(digits) || digits.size() > kMostDigits) return std::nullopt;
   return CheckedDigitsToSingle(digits);
 }
 
-Choice TapeChoice(std::string_view text) {
+Chosen<TapeType> TapeChoice(std::string_view text) {
   std::string_view digits = text;
   if (digits.size() > 2 && (digits[0] == 'T' || digits[0] == 't') && digits[1] == '-') {
     digits.remove_prefix(2);
   }
   const std::optional<Single> v = SmallNumber(digits);
-  if (v == FromWholeNumber(60)) return {1, ""};
-  if (v == FromWholeNumber(120)) return {2, ""};
+  const std::optional<TapeType> type = v ? TapeTypeNamed(*v) : std::nullopt;
+  if (type && IsModelled(*type)) return *type;
   const std::string named = "-t " + Shown(text) + ": ";
-  if (v == FromWholeNumber(180)) return {0, named + std::string(screens::kOnlyTwoTypes)};
-  return {0, named + "a tape type of T-60 or T-120 is expected"};
+  if (type) return named + std::string(screens::kOnlyTwoTypes);
+  return named + "a tape type of T-60 or T-120 is expected";
 }
 
-Choice SpeedChoice(std::string_view text) {
+Chosen<Speed> SpeedChoice(std::string_view text) {
   const std::string lower = Lower(text);
-  if (lower == "sp") return {1, ""};
-  if (lower == "ep" || lower == "lp" || lower == "ep or lp") return {2, ""};
-  if (lower == "slp") return {3, ""};
+  if (lower == "sp") return Speed::kSP;
+  if (lower == "ep" || lower == "lp" || lower == "ep or lp") return Speed::kEPorLP;
+  if (lower == "slp") return Speed::kSLP;
   const std::optional<Single> v = SmallNumber(text);
-  if (v == FromWholeNumber(2)) return {1, ""};
-  if (v == FromWholeNumber(4)) return {2, ""};
-  if (v == FromWholeNumber(6)) return {3, ""};
-  return {0, "-s " + Shown(text) + ": a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected"};
+  if (const std::optional<Speed> speed = v ? SpeedNamed(*v) : std::nullopt) return *speed;
+  return "-s " + Shown(text) + ": a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected";
 }
 
 // ---------------------------------------------------------------------------
@@ -136,7 +134,7 @@ class Answers {
  public:
   Answers(const Tape& tape, TableForm form, Reporter& reporter, std::ostream& out)
       : tape_(tape),
-        convert_(tape.t, tape.s, tape.calibration),
+        convert_(tape.type, tape.speed, tape.calibration),
         form_(form),
         reporter_(reporter),
         out_(out) {}
@@ -145,14 +143,13 @@ class Answers {
   void Start(TableShape shape) { table_.emplace(form_, std::move(shape), out_); }
 
   // The reading's value, or a refusal naming it.
-  std::optional<Single> Reading(std::string_view text) {
-    if (!IsDigits(text) || text.size() > kMostDigits) {
-      reporter_.Refuse(Shown(text) + ": a reading is a whole number of at most 39 digits");
+  std::optional<Single> ReadingOf(std::string_view text) {
+    const std::optional<Reading> reading = ParseReading(text);
+    if (!reading) {
+      reporter_.Refuse(Shown(text) + ": " + std::string(kReadingForm));
       return std::nullopt;
     }
-    const std::optional<Single> value = CheckedDigitsToSingle(text);
-    if (!value) reporter_.Refuse(Shown(text) + ": too large for a reading");
-    return value;
+    return reading->value;
   }
 
   std::optional<U128> MinuteCount(std::string_view text) {
@@ -165,11 +162,11 @@ class Answers {
   }
 
   void Minutes(std::string_view text) {
-    if (const auto c = Reading(text)) Row(text, MinutesText(convert_(*c)));
+    if (const auto c = ReadingOf(text)) Row(text, MinutesText(convert_(*c)));
   }
 
   void Left(std::string_view text) {
-    if (const auto c = Reading(text)) {
+    if (const auto c = ReadingOf(text)) {
       const int left = MinutesLeft(tape_, convert_(*c));
       Row(text, ScreenNumber(FromWholeNumber(left)));
     }
@@ -192,7 +189,7 @@ class Answers {
   // Returns whether it fits.
   bool Fit(std::string_view reading_text, std::string_view duration_text) {
     Start({{{"reading"}, {"minutes"}, {"ends at"}, {"minutes left"}, {"short by", ShortBy}}, ""});
-    const std::optional<Single> c = Reading(reading_text);
+    const std::optional<Single> c = ReadingOf(reading_text);
     const std::optional<U128> d = MinuteCount(duration_text);
     if (!c || !d) return true;
     const quillmere::Fit fit = FitRecording(tape_, *c, duration_text);
@@ -210,7 +207,7 @@ class Answers {
   void SetOtherRecorder(Calibration other) { other_ = other; }
 
   void ToHour(std::string_view text) {
-    const auto c = Reading(text);
+    const auto c = ReadingOf(text);
     if (!c) return;
     if (const std::optional<U128> there = ReadingOnOtherRecorder(tape_, *c, other_)) {
       Row(text, CountText(*there));
@@ -221,7 +218,7 @@ class Answers {
 
   void ChartFor(int step) {
     Start({{{"minutes"}, {"reading"}},
-           std::string(TapeTypeLabel(tape_.t)) + " at " + std::string(SpeedLabel(tape_.s)) +
+           std::string(TapeTypeLabel(tape_.type)) + " at " + std::string(SpeedLabel(tape_.speed)) +
                ", 1st hour counter " + ScreenNumber(tape_.calibration.hour_counter)});
     for (const ChartRow& row : Chart(tape_, step)) {
       table_->Row({std::to_string(row.minutes), CountText(row.reading)});
@@ -280,7 +277,7 @@ std::string ModeName(const Question& question) {
 // that fit its field, 0 or none for the table value.
 std::optional<Single> HourValue(std::string_view option, const std::string& text, const Tape& tape,
                                 Reporter& reporter) {
-  const std::size_t room = HourFieldRoom(tape.t, tape.s);
+  const std::size_t room = MostHourDigits(tape.type, tape.speed);
   std::optional<Single> value;
   if (text.size() <= room) value = text.empty() ? Single() : SmallNumber(text);
   if (!value) {
@@ -289,13 +286,6 @@ std::optional<Single> HourValue(std::string_view option, const std::string& text
                     " digits");
   }
   return value;
-}
-
-// The largest one-hour reading the hour prompt takes: all nines.
-U128 MostHour(const Tape& tape) {
-  U128 most = 0;
-  for (std::size_t i = 0; i < HourFieldRoom(tape.t, tape.s); ++i) most = most * 10 + 9;
-  return most;
 }
 
 // The options that only some questions take.
@@ -328,14 +318,14 @@ std::optional<Settings> ReadSettings(const Question& question, Reporter& reporte
     reporter.RefuseUsage(ModeName(question) + " needs -t TAPE and -s SPEED");
     return std::nullopt;
   }
-  const Choice tape_choice = TapeChoice(*question.tape);
-  const Choice speed_choice = SpeedChoice(*question.speed);
-  if (tape_choice.index == 0) reporter.Refuse(tape_choice.refusal);
-  if (speed_choice.index == 0) reporter.Refuse(speed_choice.refusal);
+  const Chosen<TapeType> type = TapeChoice(*question.tape);
+  const Chosen<Speed> speed = SpeedChoice(*question.speed);
+  if (const std::string* refusal = std::get_if<std::string>(&type)) reporter.Refuse(*refusal);
+  if (const std::string* refusal = std::get_if<std::string>(&speed)) reporter.Refuse(*refusal);
   if (reporter.Refused()) return std::nullopt;
   Settings settings;
-  settings.tape.t = tape_choice.index;
-  settings.tape.s = speed_choice.index;
+  settings.tape.type = std::get<TapeType>(type);
+  settings.tape.speed = std::get<Speed>(speed);
 
   Single hour;  // 0, as Enter alone gives, when left out
   if (question.hour) {
@@ -343,7 +333,7 @@ std::optional<Settings> ReadSettings(const Question& question, Reporter& reporte
     if (!value) return std::nullopt;
     hour = *value;
   }
-  settings.tape.calibration = Calibrate(settings.tape.t, settings.tape.s, hour);
+  settings.tape.calibration = Calibrate(settings.tape.type, settings.tape.speed, hour);
   if (!RecorderOptionsFit(question, reporter)) return std::nullopt;
 
   // The chapter files' forms are the chapters' own to check.
@@ -543,8 +533,8 @@ int AnswerForRecorders(const Question& question, const Settings& settings, Answe
   Reporter& reporter = flow.reporter;
   const Tape& tape = settings.tape;
   if (question.mode == Mode::kCalibrate) {
-    return Print(AnswerCalibration(tape.t, tape.s, question.values, settings.form, MostHour(tape)),
-                 flow.out, reporter);
+    return Print(AnswerCalibration(tape.type, tape.speed, question.values, settings.form), flow.out,
+                 reporter);
   }
   if (question.mode == Mode::kChapters) {
     if (question.values.size() != 1) {
@@ -569,7 +559,7 @@ int AnswerForRecorders(const Question& question, const Settings& settings, Answe
   const std::optional<Single> other =
       HourValue("--to-hour", question.values.front(), tape, reporter);
   if (!other) return 2;
-  answers.SetOtherRecorder(Calibrate(tape.t, tape.s, *other));
+  answers.SetOtherRecorder(Calibrate(tape.type, tape.speed, *other));
   Question readings = question;
   readings.values.erase(readings.values.begin());
   return AnswerEachValue(readings, answers, in_is_terminal, flow);

@@ -2,10 +2,10 @@
 
 #include <sstream>
 
-#include "cli/chapters.h"
-#include "cli/clock_time.h"
-#include "cli/hour_fit.h"
-#include "cli/shown.h"
+#include "answers/chapters.h"
+#include "answers/clock_time.h"
+#include "answers/hour_fit.h"
+#include "answers/shown.h"
 
 namespace quillmere {
 
@@ -29,11 +29,11 @@ void PrintFit(const Tape& tape, const HourFit& fit, TableForm form, std::ostream
   const bool csv = form == TableForm::kCsv;
   std::vector<Column> columns = {{"reading"}, {"known"}, {"model"}, {"difference"}};
   if (csv) columns.insert(columns.begin(), Column{"hour"});
-  TablePrinter table(
-      form,
-      {columns, std::string(TapeTypeLabel(tape.t)) + " at " + std::string(SpeedLabel(tape.s)) +
-                    ": -H " + hour + " fits best; differences in seconds"},
-      out);
+  TablePrinter table(form,
+                     {columns, std::string(TapeTypeLabel(tape.type)) + " at " +
+                                   std::string(SpeedLabel(tape.speed)) + ": -H " + hour +
+                                   " fits best; differences in seconds"},
+                     out);
   for (const FitRow& row : fit.rows) {
     std::vector<std::string> fields = {
         CountText(row.reading), ClockText(row.known_ms, ClockForm::kSeconds),
@@ -56,20 +56,19 @@ void PrintFit(const Tape& tape, const HourFit& fit, TableForm form, std::ostream
 
 // A reading for --capture-start or --end, as the label list's are read.
 std::optional<U128> OptionReading(std::string_view text) {
-  const std::optional<U128> n = text.size() <= 39 ? ParseCount(text) : std::nullopt;
-  if (!n || !ReadingValue(*n)) return std::nullopt;
-  return n;
+  const std::optional<Reading> reading = ParseReading(text);
+  if (!reading) return std::nullopt;
+  return reading->count;
 }
 
 std::string NotAReading(std::string_view option, std::string_view text) {
-  return std::string(option) + " " + Shown(text) +
-         ": a reading is a whole number of at most 39 digits";
+  return std::string(option) + " " + Shown(text) + ": " + std::string(kReadingForm);
 }
 
 }  // namespace
 
-WholeAnswer AnswerCalibration(int t, int s, std::span<const std::string> points, TableForm form,
-                              U128 most_hour) {
+WholeAnswer AnswerCalibration(TapeType t, Speed s, std::span<const std::string> points,
+                              TableForm form) {
   std::vector<KnownPoint> known;
   for (const std::string& point : points) {
     std::variant<KnownPoint, std::string> read = ReadKnownPoint(point);
@@ -78,12 +77,12 @@ WholeAnswer AnswerCalibration(int t, int s, std::span<const std::string> points,
     }
     known.push_back(std::get<KnownPoint>(read));
   }
-  std::variant<HourFit, std::string> fitted = FitHour(t, s, known, most_hour);
+  std::variant<HourFit, std::string> fitted = FitHour(t, s, known, MostHourReading(t, s));
   if (const std::string* refusal = std::get_if<std::string>(&fitted)) {
     return Refused("--calibrate: " + *refusal);
   }
   const HourFit& fit = std::get<HourFit>(fitted);
-  const Tape tape{.t = t, .s = s, .calibration = {}};
+  const Tape tape{.type = t, .speed = s, .calibration = {}};
   WholeAnswer answer;
   std::ostringstream out;
   PrintFit(tape, fit, form, out);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/answers.h"
+#include "answers/answers.h"
 #include "cli/table.h"
 
 namespace quillmere {
@@ -19,10 +19,10 @@ struct WholeAnswer {
   bool operator==(const WholeAnswer&) const = default;
 };
 
-// The one-hour reading from 1 to `most_hour` that fits the known points
+// The one-hour reading the hour prompt takes that fits the known points
 // (READING=TIME each) best, its table and how far it could move.
-WholeAnswer AnswerCalibration(int t, int s, std::span<const std::string> points, TableForm form,
-                              U128 most_hour);
+WholeAnswer AnswerCalibration(TapeType t, Speed s, std::span<const std::string> points,
+                              TableForm form);
 
 struct ChapterQuestion {
   Tape tape;

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "console/single.h"
+#include "console/single/single.h"
 #include "console/string_store.h"
 #include "console/text_screen.h"
 #include "host/host.h"

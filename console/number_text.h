@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/single.h"
+#include "console/single/single.h"
 
 namespace quillmere {
 

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <utility>
 
-#include "console/failure.h"
+#include "console/single/failure.h"
 
 namespace quillmere {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.h"
+#include "console/single/failure.h"
 
 namespace quillmere {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "console/failure.h"
 #include "console/program_end.h"
-#include "console/single.h"
+#include "console/single/failure.h"
+#include "console/single/single.h"
 #include "host/host.h"
 
 namespace quillmere {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "console/keyboard_tone.h"
-#include "console/single.h"
+#include "console/single/single.h"
 #include "console/string_store.h"
 #include "console/text_screen.h"
 

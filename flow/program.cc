@@ -1,17 +1,18 @@
 #include "flow/program.h"
 
-#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/keyboard_tone.h"
-#include "console/single.h"
+#include "console/single/single.h"
 #include "console/string_store.h"
 #include "console/text_screen.h"
 #include "flow/digit_field.h"
-#include "flow/screens.h"
 #include "model/counter_model.h"
+#include "model/tape.h"
 #include "model/tape_tables.h"
+#include "texts/screens.h"
 
 namespace quillmere {
 
@@ -24,17 +25,6 @@ std::string Indented(int n, std::string_view text) {
   std::string item = Blanks(n);
   item += text;
   return item;
-}
-
-// Which of the `answers` v equals, counted from 1 (numbers compared as
-// numbers, so 060 is 60); 0 for none.
-int ChoiceOf(Single v, std::initializer_list<int> answers) {
-  int index = 1;
-  for (int answer : answers) {
-    if (v == FromWholeNumber(answer)) return index;
-    ++index;
-  }
-  return 0;
 }
 
 class Program {
@@ -83,10 +73,12 @@ class Program {
     Line("");
     for (;;) {
       Stay(screens::kTapeTypePrompt);
-      const Single v = Read();
-      t_ = ChoiceOf(v, {60, 120});
-      if (t_ != 0) break;
-      if (v == FromWholeNumber(180)) {
+      const std::optional<TapeType> type = TapeTypeNamed(Read());
+      if (type && IsModelled(*type)) {
+        type_ = *type;
+        break;
+      }
+      if (type) {
         // Asked again below the message, where the cursor now is.
         At(10, 1);
         Line(screens::kOnlyTwoTypes);
@@ -106,8 +98,10 @@ class Program {
     for (;;) {
       At(5, 1);
       Stay(screens::kSpeedPrompt);
-      s_ = ChoiceOf(Read(), {2, 4, 6});
-      if (s_ != 0) return;
+      if (const std::optional<Speed> speed = SpeedNamed(Read())) {
+        speed_ = *speed;
+        return;
+      }
       At(5, 1);
       Stay(Blanks(66));
       At(18, 1);
@@ -118,9 +112,9 @@ class Program {
   void AskHourCounter() {
     At(7, 1);
     Stay(screens::kDefaultHourCounter);
-    screen_.PrintItem(DefaultHourCounter(t_, s_), Ending::kStay);
+    screen_.PrintItem(DefaultHourCounter(type_, speed_), Ending::kStay);
     Stay(screens::kNewValueOrReturn);
-    calibration_ = Calibrate(t_, s_, Read());
+    calibration_ = Calibrate(type_, speed_, Read());
   }
 
   void ConversionScreen() {
@@ -131,9 +125,9 @@ class Program {
     Line("");
     Line("");
     Stay(screens::kTapeTypeIs);
-    Stay(TapeTypeLabel(t_));
+    Stay(TapeTypeLabel(type_));
     Stay(screens::kTapeSpeedIs);
-    Stay(SpeedLabel(s_));
+    Stay(SpeedLabel(speed_));
     Stay(screens::kHourCounterIs);
     screen_.PrintItem(calibration_.hour_counter, Ending::kEndLine);
   }
@@ -149,7 +143,7 @@ class Program {
       Line(Blanks(76));
       At(22, 33);
       Line(screens::kWorking);  // on the screen while the conversion runs
-      const Single m = ConvertCounter(t_, s_, c, calibration_);
+      const Single m = ConvertCounter(type_, speed_, c, calibration_);
 
       At(22, 1);
       Stay(Indented(15, screens::kCounterValueOf));
@@ -176,8 +170,8 @@ class Program {
   Keyboard& keyboard_;
   StringStore& store_;
   std::vector<StoredString> labels_;
-  int t_ = 0;
-  int s_ = 0;
+  TapeType type_ = TapeType::kT60;
+  Speed speed_ = Speed::kSP;
   Calibration calibration_;
 };
 

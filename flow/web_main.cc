@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/chapter_view.h"
-#include "flow/hour_field.h"
+#include "answers/chapter_view.h"
 #include "flow/program.h"
-#include "host/web/keyboard_event.h"
+#include "host/web/keys/keyboard_event.h"
 #include "host/web/web_host.h"
 
 namespace {
@@ -32,13 +31,6 @@ std::string view_answer;
 // A list far longer than any tape's labels; it keeps the page within its
 // fixed memory.
 constexpr int kMostViewFields = 100000;
-
-// The largest reading the one-hour field takes: all its digits 9.
-U128 MostHour(int t, int s) {
-  U128 most = 0;
-  for (std::size_t i = HourFieldRoom(t, s); i > 0; --i) most = most * 10 + 9;
-  return most;
-}
 
 // The answer's parts, apart by RS (0x1e), the table's rows by GS (0x1d) and
 // a row's cells by US (0x1f): no title holds one. The file comes last.
@@ -130,12 +122,12 @@ EMSCRIPTEN_KEEPALIVE int quillmere_chapters(int t, int s) {
     rest.remove_prefix(std::min(rest.size(), field.size() + 1));
     return field;
   };
-  ChapterViewQuestion question{.t = t, .s = s};
+  // The form's choices are numbered as the screens' tables count them.
+  ChapterViewQuestion question{.type = static_cast<TapeType>(t), .speed = static_cast<Speed>(s)};
   question.points = next();
   question.capture_start = next();
   question.format = next();
   question.list = rest;
-  question.most_hour = MostHour(t, s);
   view_answer = Packed(AnswerChapterView(question));
   return static_cast<int>(view_answer.size());
 }

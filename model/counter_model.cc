@@ -21,38 +21,27 @@ constexpr Single kHalf = Single::FromFloat(0.5f);
 constexpr Single kLargest = Single::FromFloat(0x1.fffffep126f);
 
 // The model's time, before the rounding to whole minutes.
-Single Quotient(int s, Single length) { return length / LengthPerMinute[s - 1]; }
+Single Quotient(Speed s, Single length) { return length / LengthPerMinute[Index(s)]; }
 
 // Whole minutes, to the nearest.
 Single Rounded(Single quotient) { return WholePart(quotient + kHalf); }
 
-void AssertIndexes(int t, int s) {
-  assert(t >= 1 && t <= kTapeTypes);
-  assert(s >= 1 && s <= kSpeeds);
-  (void)t;
-  (void)s;
-}
-
 }  // namespace
 
-Single DefaultHourCounter(int t, int s) {
-  AssertIndexes(t, s);
-  return HourMarkTable[t - 1][s - 1];
-}
+Single DefaultHourCounter(TapeType t, Speed s) { return HourMarkTable[Index(t)][Index(s)]; }
 
-Calibration Calibrate(int t, int s, Single entered) {
+Calibration Calibrate(TapeType t, Speed s, Single entered) {
   const Single table = DefaultHourCounter(t, s);
   if (entered.IsZero()) return {.scale_factor = kOne, .hour_counter = table};
   return {.scale_factor = table / entered, .hour_counter = entered};
 }
 
-Single ConvertCounter(int t, int s, Single c, Calibration calibration) {
+Single ConvertCounter(TapeType t, Speed s, Single c, Calibration calibration) {
   return Rounded(ModelTime(t, s, c, calibration));
 }
 
-Single ModelTime(int t, int s, Single c, Calibration calibration) {
-  AssertIndexes(t, s);
-  assert(t <= static_cast<int>(StartRadius.size()));
+Single ModelTime(TapeType t, Speed s, Single c, Calibration calibration) {
+  assert(Index(t) < StartRadius.size());
   // A product too large for a Single is a limit that no block counter reaches.
   const std::optional<Single> n = CheckedMultiply(c, calibration.scale_factor);
   const std::int64_t passes = n ? BlockPasses(*n) : kUntilSettled;
@@ -67,25 +56,22 @@ Single ModelTime(int t, int s, Single c, Calibration calibration) {
   return Quotient(s, wound.length);
 }
 
-CounterConverter::CounterConverter(int t, int s, Calibration calibration)
-    : t_(t), s_(s), calibration_(calibration), lengths_(LengthsPassByPass(t)) {
-  AssertIndexes(t, s);
-}
+CounterConverter::CounterConverter(TapeType t, Speed s, Calibration calibration)
+    : type_(t), speed_(s), calibration_(calibration), lengths_(LengthsPassByPass(t)) {}
 
 Single CounterConverter::operator()(Single c) const {
   const std::optional<Single> n = CheckedMultiply(c, calibration_.scale_factor);
   const std::int64_t passes = n ? BlockPasses(*n) : kUntilSettled;
   if (passes < static_cast<std::int64_t>(lengths_.size())) {
-    return Rounded(Quotient(s_, lengths_[static_cast<std::size_t>(passes)]));
+    return Rounded(Quotient(speed_, lengths_[static_cast<std::size_t>(passes)]));
   }
-  return ConvertCounter(t_, s_, c, calibration_);
+  return ConvertCounter(type_, speed_, c, calibration_);
 }
 
-Single ConvertCounterByBlocks(int t, int s, Single c, Calibration calibration) {
-  AssertIndexes(t, s);
-  assert(t <= static_cast<int>(StartRadius.size()));
+Single ConvertCounterByBlocks(TapeType t, Speed s, Single c, Calibration calibration) {
+  assert(Index(t) < StartRadius.size());
   const Single n = CheckedMultiply(c, calibration.scale_factor).value_or(kLargest);
-  Single r = StartRadius[t - 1];
+  Single r = StartRadius[Index(t)];
   Single l = kZero;
   Single j = kOne;
   while (j <= n) {
@@ -102,14 +88,8 @@ Single ConvertCounterByBlocks(int t, int s, Single c, Calibration calibration) {
   return Rounded(Quotient(s, l));
 }
 
-std::string_view TapeTypeLabel(int t) {
-  assert(t >= 1 && t <= kTapeTypes);
-  return TapeTypeLabels[t - 1];
-}
+std::string_view TapeTypeLabel(TapeType t) { return TapeTypeLabels[Index(t)]; }
 
-std::string_view SpeedLabel(int s) {
-  assert(s >= 1 && s <= kSpeeds);
-  return SpeedLabels[s - 1];
-}
+std::string_view SpeedLabel(Speed s) { return SpeedLabels[Index(s)]; }
 
 }  // namespace quillmere

@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/single.h"
+#include "console/single/single.h"
+#include "model/tape_tables.h"
 
 namespace quillmere {
 
@@ -15,31 +16,31 @@ struct Calibration {
   bool operator==(const Calibration&) const = default;
 };
 
-// t is the tape type 1..3 and s the speed 1..3 throughout.
-Single DefaultHourCounter(int t, int s);
+Single DefaultHourCounter(TapeType t, Speed s);
 
 // `entered` is 0 when the user only pressed Enter: the table value stands.
-Calibration Calibrate(int t, int s, Single entered);
+Calibration Calibrate(TapeType t, Speed s, Single entered);
 
 // Whole minutes of tape before counter reading `c` (a whole number, not 0);
-// t is 1 or 2.
-Single ConvertCounter(int t, int s, Single c, Calibration calibration);
+// t is T-60 or T-120.
+Single ConvertCounter(TapeType t, Speed s, Single c, Calibration calibration);
 
 // The model's time at reading `c`, in minutes: the quotient that
 // ConvertCounter rounds to whole minutes, before that rounding. It moves in
 // steps of one block of 10 of the model's counter steps, never between them.
-Single ModelTime(int t, int s, Single c, Calibration calibration);
+Single ModelTime(TapeType t, Speed s, Single c, Calibration calibration);
 
 // ConvertCounter for many readings of one tape, bit for bit: the lengths of
 // the passes it makes one by one are worked out once (some 70 KB), so that a
 // reading below about 180,000 (at a scale factor of 1) is a look-up.
 class CounterConverter {
  public:
-  CounterConverter(int t, int s, Calibration calibration);
+  CounterConverter(TapeType t, Speed s, Calibration calibration);
   Single operator()(Single c) const;
 
  private:
-  int t_, s_;
+  TapeType type_;
+  Speed speed_;
   Calibration calibration_;
   std::vector<Single> lengths_;  // after 0, 1, 2, ... passes
 };
@@ -47,9 +48,9 @@ class CounterConverter {
 // The same minutes from the block loop run one pass at a time, as the model
 // states it: slow (up to some 36 million passes), but plain to read. The
 // definition that ConvertCounter is tested against.
-Single ConvertCounterByBlocks(int t, int s, Single c, Calibration calibration);
+Single ConvertCounterByBlocks(TapeType t, Speed s, Single c, Calibration calibration);
 
-std::string_view TapeTypeLabel(int t);
-std::string_view SpeedLabel(int s);
+std::string_view TapeTypeLabel(TapeType t);
+std::string_view SpeedLabel(Speed s);
 
 }  // namespace quillmere

@@ -2,15 +2,22 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
-#include "console/single.h"
+#include "console/single/single.h"
 
 namespace quillmere {
 
-// Tape types t = 1..3 and speeds s = 1..3, counted from 1 as the screens count them.
+// Tape types t = 1..3 and speeds s = 1..3, counted from 1 as the screens
+// count them; each table is indexed from 0, by Index(t) and Index(s).
+enum class TapeType { kT60 = 1, kT120 = 2, kT180 = 3 };
+enum class Speed { kSP = 1, kEPorLP = 2, kSLP = 3 };
 inline constexpr int kTapeTypes = 3;
 inline constexpr int kSpeeds = 3;
+
+constexpr std::size_t Index(TapeType t) { return static_cast<std::size_t>(t) - 1; }
+constexpr std::size_t Index(Speed s) { return static_cast<std::size_t>(s) - 1; }
 
 inline constexpr std::array<std::string_view, kTapeTypes> TapeTypeLabels = {"T-60", "T-120",
                                                                             "T-180"};

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "console/bit_cast.h"
+#include "console/single/bit_cast.h"
 #include "model/tape_tables.h"
 
 // How many passes at a time, and why each jump is exact
@@ -312,11 +312,11 @@ Winding WindBlocks(Winding from, std::int64_t passes) {
   return {Single::FromFloat(r), Single::FromFloat(l)};
 }
 
-std::vector<Single> LengthsPassByPass(int t) {
-  assert(t >= 1 && t <= static_cast<int>(StartRadius.size()));
+std::vector<Single> LengthsPassByPass(TapeType t) {
+  assert(Index(t) < StartRadius.size());
   std::vector<Single> lengths;
-  lengths.reserve(static_cast<std::size_t>(kCheckpoints[t - 1].passes));
-  float r = StartRadius[t - 1].ToFloat();
+  lengths.reserve(static_cast<std::size_t>(kCheckpoints[Index(t)].passes));
+  float r = StartRadius[Index(t)].ToFloat();
   float l = 0;
   while (l < kFirstStretchLength) {
     lengths.push_back(Single::FromFloat(l));
@@ -326,10 +326,10 @@ std::vector<Single> LengthsPassByPass(int t) {
   return lengths;
 }
 
-Winding WindBlocks(int t, std::int64_t passes) {
-  assert(t >= 1 && t <= static_cast<int>(StartRadius.size()));
-  const Checkpoint& checkpoint = kCheckpoints[t - 1];
-  if (passes < checkpoint.passes) return WindBlocks({StartRadius[t - 1], Single{}}, passes);
+Winding WindBlocks(TapeType t, std::int64_t passes) {
+  assert(Index(t) < StartRadius.size());
+  const Checkpoint& checkpoint = kCheckpoints[Index(t)];
+  if (passes < checkpoint.passes) return WindBlocks({StartRadius[Index(t)], Single{}}, passes);
   return WindBlocks(checkpoint.winding, passes - checkpoint.passes);
 }
 

@@ -5,7 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "console/single.h"
+#include "console/single/single.h"
+#include "model/tape_tables.h"
 
 namespace quillmere {
 
@@ -25,11 +26,11 @@ inline constexpr std::int64_t kUntilSettled = std::numeric_limits<std::int64_t>:
 // J <= n): 0 below 1, kUntilSettled from 2^28 on.
 std::int64_t BlockPasses(Single n);
 
-// The winding after `passes` passes of the block loop for tape type t (1 or
-// 2), from R = StartRadius and L = 0; fewer passes when one changes nothing,
+// The winding after `passes` passes of the block loop for tape type t (T-60
+// or T-120), from R = StartRadius and L = 0; fewer passes when one changes nothing,
 // since every later pass would repeat it. Exactly what the passes give one
 // by one, and fast for any count (well under 0.1 ms).
-Winding WindBlocks(int t, std::int64_t passes);
+Winding WindBlocks(TapeType t, std::int64_t passes);
 
 // The same from `from`, a winding that the loop reaches.
 Winding WindBlocks(Winding from, std::int64_t passes);
@@ -37,6 +38,6 @@ Winding WindBlocks(Winding from, std::int64_t passes);
 // The length L after 0, 1, 2, ... passes for tape type t, as long as
 // WindBlocks makes the passes one by one (some 18,000 of them), made by that
 // same loop: element k is WindBlocks(t, k).length.
-std::vector<Single> LengthsPassByPass(int t);
+std::vector<Single> LengthsPassByPass(TapeType t);
 
 }  // namespace quillmere

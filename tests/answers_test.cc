@@ -1,4 +1,4 @@
-#include "cli/answers.h"
+#include "answers/answers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +7,25 @@
 
 #include "console/number_text.h"
 #include "model/counter_model.h"
+#include "tests/tapes.h"
 #include "tests/worked_examples.h"
 
 namespace quillmere {
 namespace {
 
+using namespace quillmere::test;
+
 Single S(float f) { return Single::FromFloat(f); }
 
-Tape MakeTape(int t, int s, float hour = 0) {
-  return {.t = t, .s = s, .calibration = Calibrate(t, s, S(hour))};
+Tape MakeTape(TapeType t, Speed s, float hour = 0) {
+  return {.type = t, .speed = s, .calibration = Calibrate(t, s, S(hour))};
 }
 
 // The forward conversion of a whole reading below 2^64, its digits taken as
 // the screen takes them: the model alone, nothing of the search.
 Single Forward(const Tape& tape, std::uint64_t reading) {
-  return ConvertCounter(tape.t, tape.s, DigitsToSingle(std::to_string(reading)), tape.calibration);
+  return ConvertCounter(tape.type, tape.speed, DigitsToSingle(std::to_string(reading)),
+                        tape.calibration);
 }
 std::uint64_t ForwardCount(const Tape& tape, std::uint64_t reading) {
   return static_cast<std::uint64_t>(Forward(tape, reading).ToFloat());
@@ -57,8 +61,10 @@ TEST(Answers, CountTextAndParseCountAreExact) {
 
 TEST(Answers, TapeLengthByTypeAndSpeed) {
   const int expected[2][3] = {{60, 120, 180}, {120, 240, 360}};
-  for (int t = 1; t <= 2; ++t) {
-    for (int s = 1; s <= 3; ++s) EXPECT_EQ(TapeLength(MakeTape(t, s)), expected[t - 1][s - 1]);
+  for (TapeType t : kModelledTypes) {
+    for (Speed s : kAllSpeeds) {
+      EXPECT_EQ(TapeLength(MakeTape(t, s)), expected[Index(t)][Index(s)]);
+    }
   }
 }
 
@@ -69,17 +75,17 @@ TEST(Answers, MinutesBeforeTheWorkedReadings) {
               S(static_cast<float>(c.minutes)))
         << c.t << " " << c.s << " " << c.hour << " " << c.reading;
   }
-  EXPECT_EQ(MinutesBefore(MakeTape(1, 1, 0), S(0)), S(0));  // the start of the tape
+  EXPECT_EQ(MinutesBefore(MakeTape(kT60, kSP, 0), S(0)), S(0));  // the start of the tape
 }
 
 // Tapes whose readings step by less than, about, and far more than a minute.
 const std::vector<Tape>& SampleTapes() {
   static const std::vector<Tape> tapes = {
-      MakeTape(1, 1),         MakeTape(1, 3),      MakeTape(2, 2),
-      MakeTape(2, 3),         MakeTape(2, 2, 700),  // F = 3
-      MakeTape(1, 1, 7),       // F about 301: one reading step is several minutes
-      MakeTape(1, 1, 4000),    // F below 1
-      MakeTape(1, 1, 200000),  // F far below 1: a hundred readings to a block
+      MakeTape(kT60, kSP),         MakeTape(kT60, kSLP),      MakeTape(kT120, kEP),
+      MakeTape(kT120, kSLP),       MakeTape(kT120, kEP, 700),  // F = 3
+      MakeTape(kT60, kSP, 7),       // F about 301: one reading step is several minutes
+      MakeTape(kT60, kSP, 4000),    // F below 1
+      MakeTape(kT60, kSP, 200000),  // F far below 1: a hundred readings to a block
   };
   return tapes;
 }
@@ -93,7 +99,7 @@ TEST(Answers, FirstReadingReachingAgreesWithAWalkOverEveryReading) {
       const std::optional<U128> found = FirstReadingReaching(tape, static_cast<U128>(m));
       ASSERT_TRUE(found.has_value()) << m;
       ASSERT_EQ(Text(*found), std::to_string(walk))
-          << "t " << tape.t << " s " << tape.s << " H "
+          << "t " << static_cast<int>(tape.type) << " s " << static_cast<int>(tape.speed) << " H "
           << SingleToText(tape.calibration.hour_counter) << " m " << m;
     }
   }
@@ -108,10 +114,10 @@ TEST(Answers, FirstReadingReachingBeyondExactReadings) {
     U128 minutes;
   };
   const Case cases[] = {
-      {MakeTape(1, 1, 10000000), 200},
-      {MakeTape(1, 1, 10000000), 1000},  // past the end
-      {MakeTape(2, 3, 1000000000), 7},
-      {MakeTape(2, 3, 1000000000), 360},
+      {MakeTape(kT60, kSP, 10000000), 200},
+      {MakeTape(kT60, kSP, 10000000), 1000},  // past the end
+      {MakeTape(kT120, kSLP, 1000000000), 7},
+      {MakeTape(kT120, kSLP, 1000000000), 360},
   };
   for (const Case& c : cases) {
     const std::optional<U128> found = FirstReadingReaching(c.tape, c.minutes);
@@ -125,12 +131,12 @@ TEST(Answers, FirstReadingReachingBeyondExactReadings) {
 }
 
 TEST(Answers, MinutesPastTheMostAnyReadingReachesHaveNoReading) {
-  const Tape tape = MakeTape(1, 1);
+  const Tape tape = MakeTape(kT60, kSP);
   const Single most = MostMinutes(tape);
   // Every limit from 2^28 on gives the fixed point: a big reading, and one
   // whose product with F overflows, give the most as well.
   EXPECT_EQ(Forward(tape, 1000000000), most);
-  EXPECT_EQ(MostMinutes(MakeTape(1, 1, 1)), most);
+  EXPECT_EQ(MostMinutes(MakeTape(kT60, kSP, 1)), most);
   const auto most_count = static_cast<U128>(most.ToFloat());
   EXPECT_GT(most_count, U128(1000000));
   EXPECT_EQ(FirstReadingReaching(tape, most_count + 1), std::nullopt);
@@ -142,7 +148,7 @@ TEST(Answers, MinutesPastTheMostAnyReadingReachesHaveNoReading) {
 }
 
 TEST(Answers, MinutesLeftAtAndPastTheEnd) {
-  const Tape tape = MakeTape(1, 1);  // 60 minutes
+  const Tape tape = MakeTape(kT60, kSP);  // 60 minutes
   struct Case {
     float minutes;
     int left;
@@ -188,7 +194,7 @@ Fit Short(std::string short_by) {
 }
 
 TEST(Answers, FitWithinThePastAndFarPastTheEnd) {
-  const Tape tape = MakeTape(1, 1);  // 60 minutes; 999 gives 26, 2110 gives 60
+  const Tape tape = MakeTape(kT60, kSP);  // 60 minutes; 999 gives 26, 2110 gives 60
   const U128 end_of_tape = *FirstReadingReaching(tape, 60);
   const std::string past_by = std::to_string(ForwardCount(tape, 3000) - 60);
   const std::string most_less_60 =

@@ -1,19 +1,21 @@
-#include "cli/chapter_view.h"
+#include "answers/chapter_view.h"
 
 #include <gtest/gtest.h>
 
-#include "cli/chapters.h"
+#include "answers/chapters.h"
+#include "tests/tapes.h"
 
 namespace quillmere {
 namespace {
 
-constexpr int kT60 = 1, kT120 = 2, kSP = 1, kSLP = 3;
+using namespace quillmere::test;
+
 constexpr U128 kMostHour = (U128(1) << 70);
 
-std::string FileUnder(int t, int s, float hour, std::string_view list, ChapterFormat format,
+std::string FileUnder(TapeType t, Speed s, float hour, std::string_view list, ChapterFormat format,
                       U128 capture_start = 0) {
   const ChapterSettings settings{
-      .tape = {.t = t, .s = s, .calibration = Calibrate(t, s, Single::FromFloat(hour))},
+      .tape = {.type = t, .speed = s, .calibration = Calibrate(t, s, Single::FromFloat(hour))},
       .capture_start = capture_start,
       .end = {},
       .format = format};
@@ -25,13 +27,12 @@ std::string FileUnder(int t, int s, float hour, std::string_view list, ChapterFo
 constexpr std::string_view kList = "reading,title\n0,Start\n1000,\"News, late\"\n2000,Film\n";
 
 TEST(ChapterView, WithoutPointsTheTableValueStands) {
-  const ChapterViewAnswer answer = AnswerChapterView({.t = kT60,
-                                                      .s = kSP,
+  const ChapterViewAnswer answer = AnswerChapterView({.type = kT60,
+                                                      .speed = kSP,
                                                       .points = " \n",
                                                       .capture_start = "",
                                                       .format = "ffmetadata",
-                                                      .list = kList,
-                                                      .most_hour = kMostHour});
+                                                      .list = kList});
   ASSERT_EQ(answer.refusal, "");
   EXPECT_EQ(answer.hour,
             "One-hour reading: the table value, 2110. Known points give your recorder's own.");
@@ -50,13 +51,13 @@ TEST(ChapterView, WithoutPointsTheTableValueStands) {
 TEST(ChapterView, KnownPointsFitTheHourThatTimesTheChapters) {
   for (std::string_view points :
        {"1000=0:12:20 3300=0:55:40 5000=1:41:30", "1000=12:20,3300=55:40\r\n5000=1:41:30\n"}) {
-    const ChapterViewAnswer answer = AnswerChapterView({.t = kT120,
-                                                        .s = kSP,
-                                                        .points = points,
-                                                        .capture_start = " 250 ",
-                                                        .format = "MKV",
-                                                        .list = "300,Start\n1000,News\n3300,Film\n",
-                                                        .most_hour = kMostHour});
+    const ChapterViewAnswer answer =
+        AnswerChapterView({.type = kT120,
+                           .speed = kSP,
+                           .points = points,
+                           .capture_start = " 250 ",
+                           .format = "MKV",
+                           .list = "300,Start\n1000,News\n3300,Film\n"});
     ASSERT_EQ(answer.refusal, "") << points;
     EXPECT_EQ(answer.hour,
               "One-hour reading 3479, fitted to 3 known points "
@@ -66,13 +67,12 @@ TEST(ChapterView, KnownPointsFitTheHourThatTimesTheChapters) {
     EXPECT_EQ(answer.file_name, "chapters.xml");
   }
   // One early point: the fit is its own, and said to be extrapolated.
-  const ChapterViewAnswer early = AnswerChapterView({.t = kT120,
-                                                     .s = kSLP,
+  const ChapterViewAnswer early = AnswerChapterView({.type = kT120,
+                                                     .speed = kSLP,
                                                      .points = "1000=0:40",
                                                      .capture_start = "0",
                                                      .format = "vtt",
-                                                     .list = "0,A\n",
-                                                     .most_hour = kMostHour});
+                                                     .list = "0,A\n"});
   ASSERT_EQ(early.refusal, "");
   EXPECT_TRUE(early.hour.ends_with("later times are extrapolated.")) << early.hour;
   EXPECT_EQ(early.media_type, "text/vtt;charset=utf-8");
@@ -86,11 +86,14 @@ TEST(ChapterView, RefusesNamingTheField) {
       {"1000=0:61", "", "csv", "0,A\n",
        "Known point \"1000=0:61\": the time is not M, M:SS or H:MM:SS"},
       {"1000", "", "csv", "0,A\n",
-       "Known point \"1000\": a known point is READING=TIME, a whole "
-       "number of at most 39 digits and a time"},
+       "Known point \"1000\": a known point is READING=TIME, as 1000=0:12:20"},
+      {"12a=0:10", "", "csv", "0,A\n",
+       "Known point \"12a=0:10\": 12a: a reading is a whole number of at most 39 digits"},
       {"1000=2:00:01", "", "csv", "0,A\n", "Known points: "},  // past the tape's length
-      {"", "12a", "csv", "0,A\n", "Capture start: a counter reading, a whole number, is expected"},
-      {"", "1 2", "csv", "0,A\n", "Capture start: a counter reading, a whole number, is expected"},
+      {"", "12a", "csv", "0,A\n",
+       "Capture start: a reading is a whole number of at most 39 digits"},
+      {"", "1 2", "csv", "0,A\n",
+       "Capture start: a reading is a whole number of at most 39 digits"},
       {"", "", "srt", "0,A\n", "Format: ffmetadata, mkv, vtt, text or csv is expected"},
       {"", "500", "csv", "0,A\n",
        "Label list, line 1: reading 0 comes before the capture start, 500"},
@@ -100,13 +103,12 @@ TEST(ChapterView, RefusesNamingTheField) {
       {"", "", "csv", "", "Label list: the label list holds no label"},
   };
   for (const Case& c : cases) {
-    const ChapterViewAnswer answer = AnswerChapterView({.t = kT60,
-                                                        .s = kSP,
+    const ChapterViewAnswer answer = AnswerChapterView({.type = kT60,
+                                                        .speed = kSP,
                                                         .points = c.points,
                                                         .capture_start = c.capture_start,
                                                         .format = c.format,
-                                                        .list = c.list,
-                                                        .most_hour = kMostHour});
+                                                        .list = c.list});
     EXPECT_TRUE(answer.refusal.starts_with(c.refusal)) << answer.refusal;
     EXPECT_NE(answer.refusal, "") << c.list;
     EXPECT_EQ(answer.bytes, "");

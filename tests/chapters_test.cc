@@ -1,16 +1,17 @@
-#include "cli/chapters.h"
+#include "answers/chapters.h"
 
 #include <gtest/gtest.h>
 
-#include "cli/clock_time.h"
+#include "answers/clock_time.h"
+#include "tests/tapes.h"
 
 namespace quillmere {
 namespace {
 
-constexpr int kT60 = 1, kT120 = 2, kSP = 1, kSLP = 3;
+using namespace quillmere::test;
 
-Tape TapeAt(int t, int s, float hour) {
-  return {.t = t, .s = s, .calibration = Calibrate(t, s, Single::FromFloat(hour))};
+Tape TapeAt(TapeType t, Speed s, float hour) {
+  return {.type = t, .speed = s, .calibration = Calibrate(t, s, Single::FromFloat(hour))};
 }
 
 ChapterFile Make(std::string_view list, const ChapterSettings& settings) {
@@ -23,7 +24,8 @@ ChapterFile Make(std::string_view list, const ChapterSettings& settings) {
 }
 
 std::int64_t Ms(const Tape& tape, float reading) {
-  return ModelMilliseconds(ModelTime(tape.t, tape.s, Single::FromFloat(reading), tape.calibration));
+  return ModelMilliseconds(
+      ModelTime(tape.type, tape.speed, Single::FromFloat(reading), tape.calibration));
 }
 
 TEST(Chapters, StartAtTheModelsTimeAndEndAtTheNextOrTheTapesLength) {
@@ -51,11 +53,11 @@ TEST(Chapters, StartAtTheModelsTimeAndEndAtTheNextOrTheTapesLength) {
 TEST(Chapters, StateTheModelsResolution) {
   // The first and last blocks of a T-120 at SP: 6.1 s and 19.6 s of tape;
   // at H = 7000 one block is 20 of that counter's steps.
-  EXPECT_EQ(ModelResolution(TapeAt(kT120, kSP, 7000)),
+  EXPECT_EQ(ResolutionLine(TapeAt(kT120, kSP, 7000)),
             "times from the model, which counts whole blocks of 10 of its counter steps (20 of "
             "this counter's): 6.1 s apart at the start of the tape, 19.6 s at its end");
   // A T-60 at SLP ends in blocks of about a minute.
-  EXPECT_EQ(ModelResolution(TapeAt(kT60, kSLP, 770)),
+  EXPECT_EQ(ResolutionLine(TapeAt(kT60, kSLP, 770)),
             "times from the model, which counts whole blocks of 10 of its counter steps (10 of "
             "this counter's): 43.5 s apart at the start of the tape, 58.8 s at its end");
 }

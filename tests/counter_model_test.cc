@@ -10,17 +10,17 @@
 
 #include "model/tape_tables.h"
 #include "model/winding.h"
+#include "tests/tapes.h"
 #include "tests/worked_examples.h"
 
 namespace quillmere {
 namespace {
 
+using namespace quillmere::test;
+
 Single S(float f) { return Single::FromFloat(f); }
 
-constexpr int kT60 = 1, kT120 = 2;
-constexpr int kSP = 1, kEP = 2, kSLP = 3;
-
-int Minutes(int t, int s, Single entered, float reading) {
+int Minutes(TapeType t, Speed s, Single entered, float reading) {
   return static_cast<int>(ConvertCounter(t, s, S(reading), Calibrate(t, s, entered)).ToFloat());
 }
 
@@ -68,19 +68,21 @@ float ReferenceLength(float start_radius, double limit) {
 
 // The start radii by their bits and the lengths per minute as written, so
 // that the reference does not read the tables it checks.
-float ReferenceRadius(int t) { return std::bit_cast<float>(t == kT60 ? 0x40400419u : 0x3FA00831u); }
+float ReferenceRadius(TapeType t) {
+  return std::bit_cast<float>(t == kT60 ? 0x40400419u : 0x3FA00831u);
+}
 
-float ReferenceMinutes(float length, int s) {
+float ReferenceMinutes(float length, Speed s) {
   const float per_minute[] = {1950, 975, 650};
-  return std::floor(length / per_minute[s - 1] + 0.5f);
+  return std::floor(length / per_minute[Index(s)] + 0.5f);
 }
 
 // Readings around the first stretches (L passes 2^27 at pass 17898 of
 // T-60 and 18240 of T-120) and around J's first rounded step; the loop one
 // pass at a time must give the same as the fast one.
 TEST(CounterModel, MatchesThePlainLoopOverManyReadings) {
-  for (int t : {kT60, kT120}) {
-    for (int s : {kSP, kEP, kSLP}) {
+  for (TapeType t : {kT60, kT120}) {
+    for (Speed s : {kSP, kEP, kSLP}) {
       for (float entered : {0.0f, 1000.0f}) {
         const Calibration calibration = Calibrate(t, s, S(entered));
         for (float reading : {1.0f, 2.0f, 9.0f, 10.0f, 11.0f, 12345.0f, 99999.0f, 178971.0f,
@@ -91,7 +93,7 @@ TEST(CounterModel, MatchesThePlainLoopOverManyReadings) {
           // The model's time is the quotient before its rounding, bit for bit.
           const float per_minute[] = {1950, 975, 650};
           EXPECT_EQ(ModelTime(t, s, S(reading), calibration).Bits(),
-                    std::bit_cast<std::uint32_t>(length / per_minute[s - 1]))
+                    std::bit_cast<std::uint32_t>(length / per_minute[Index(s)]))
               << t << " " << s << " " << entered << " " << reading;
           EXPECT_EQ(ConvertCounter(t, s, S(reading), calibration).ToFloat(), want)
               << t << " " << s << " " << entered << " " << reading;
@@ -142,7 +144,7 @@ TEST(CounterModel, PassCountsAtTheEndsOfTheCountersSteps) {
 // The winding after k passes, from the start and resumed from an earlier
 // state, against the loop in plain binary32; through the first stretches.
 TEST(CounterModel, WindingAfterAnyPassCount) {
-  for (int t : {kT60, kT120}) {
+  for (TapeType t : {kT60, kT120}) {
     volatile float volatile_thickness = 0.0005f, volatile_winding = 15.70795f;
     const float thickness = volatile_thickness, winding = volatile_winding;
     float r = ReferenceRadius(t), l = 0;
@@ -164,14 +166,14 @@ TEST(CounterModel, WindingAfterAnyPassCount) {
 // no further; the converter gives ConvertCounter's minutes on both sides of
 // the table's end, also with a scale factor that makes the limit fractional.
 TEST(CounterModel, ConverterAgreesWithConvertCounter) {
-  for (int t : {kT60, kT120}) {
+  for (TapeType t : {kT60, kT120}) {
     const std::vector<Single> lengths = LengthsPassByPass(t);
     ASSERT_GT(lengths.size(), 17000u);
     for (std::size_t k = 0; k < lengths.size(); k += (k < 50 || k + 50 > lengths.size()) ? 1 : 89) {
       ASSERT_EQ(lengths[k], WindBlocks(t, static_cast<std::int64_t>(k)).length) << t << " " << k;
     }
     EXPECT_GE(WindBlocks(t, static_cast<std::int64_t>(lengths.size())).length, S(0x1p27f));
-    for (int s : {kSP, kEP, kSLP}) {
+    for (Speed s : {kSP, kEP, kSLP}) {
       for (float entered : {0.0f, 700.0f, 99999.0f}) {
         const Calibration calibration = Calibrate(t, s, S(entered));
         const CounterConverter convert(t, s, calibration);
@@ -222,15 +224,15 @@ TEST(CounterModel, LimitsBeyondTheCounterStopAtTheFixedPoint) {
 }
 
 TEST(CounterModel, TablesAndLabels) {
-  EXPECT_EQ(TapeTypeLabel(1), "T-60");
-  EXPECT_EQ(TapeTypeLabel(2), "T-120");
-  EXPECT_EQ(TapeTypeLabel(3), "T-180");
-  EXPECT_EQ(SpeedLabel(1), "SP");
-  EXPECT_EQ(SpeedLabel(2), "EP or LP");
-  EXPECT_EQ(SpeedLabel(3), "SLP");
-  EXPECT_EQ(DefaultHourCounter(1, 3), S(770));
-  EXPECT_EQ(DefaultHourCounter(2, 3), S(1523));
-  EXPECT_EQ(DefaultHourCounter(3, 2), S(0));
+  EXPECT_EQ(TapeTypeLabel(kT60), "T-60");
+  EXPECT_EQ(TapeTypeLabel(kT120), "T-120");
+  EXPECT_EQ(TapeTypeLabel(TapeType::kT180), "T-180");
+  EXPECT_EQ(SpeedLabel(kSP), "SP");
+  EXPECT_EQ(SpeedLabel(kEP), "EP or LP");
+  EXPECT_EQ(SpeedLabel(kSLP), "SLP");
+  EXPECT_EQ(DefaultHourCounter(kT60, kSLP), S(770));
+  EXPECT_EQ(DefaultHourCounter(kT120, kSLP), S(1523));
+  EXPECT_EQ(DefaultHourCounter(TapeType::kT180, kEP), S(0));
 }
 
 // Every constant of the tables by its bits, worked out apart from the

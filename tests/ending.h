@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "console/failure.h"
 #include "console/program_end.h"
+#include "console/single/failure.h"
 
 namespace quillmere {
 

@@ -1,27 +1,29 @@
-#include "cli/hour_fit.h"
+#include "answers/hour_fit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "cli/clock_time.h"
+#include "answers/clock_time.h"
+#include "tests/tapes.h"
 
 namespace quillmere {
 namespace {
 
-constexpr int kT120 = 2, kSP = 1, kSLP = 3;
+using namespace quillmere::test;
+
 constexpr U128 kMostHour = (U128(1) << 70);  // near the prompt's 21 digits
 
 Single S(float f) { return Single::FromFloat(f); }
 
-Single TimeAt(int t, int s, U128 reading, std::uint64_t hour) {
+Single TimeAt(TapeType t, Speed s, U128 reading, std::uint64_t hour) {
   return ModelTime(t, s, S(static_cast<float>(reading)),
                    Calibrate(t, s, S(static_cast<float>(hour))));
 }
 
 // The sum of squares in exact integers, units of 2^-40 s, from the time's
 // own significand and exponent: independent of the fit's scaled doubles.
-U128 ExactSum(int t, int s, const std::vector<KnownPoint>& points, std::uint64_t hour) {
+U128 ExactSum(TapeType t, Speed s, const std::vector<KnownPoint>& points, std::uint64_t hour) {
   U128 sum = 0;
   for (const KnownPoint& p : points) {
     int e = 0;
@@ -34,7 +36,8 @@ U128 ExactSum(int t, int s, const std::vector<KnownPoint>& points, std::uint64_t
 }
 
 // Every H from 1 to `most`, one at a time; the first of the least sums.
-std::uint64_t BruteForce(int t, int s, const std::vector<KnownPoint>& points, std::uint64_t most) {
+std::uint64_t BruteForce(TapeType t, Speed s, const std::vector<KnownPoint>& points,
+                         std::uint64_t most) {
   std::uint64_t best = 1;
   U128 least = ExactSum(t, s, points, 1);
   for (std::uint64_t h = 2; h <= most; ++h) {
@@ -45,7 +48,7 @@ std::uint64_t BruteForce(int t, int s, const std::vector<KnownPoint>& points, st
 }
 
 // The least and the greatest of the brute force's H with each point left out in turn.
-std::pair<std::uint64_t, std::uint64_t> LeftOutInTurn(int t, int s,
+std::pair<std::uint64_t, std::uint64_t> LeftOutInTurn(TapeType t, Speed s,
                                                       const std::vector<KnownPoint>& points) {
   std::uint64_t lowest = ~0ull, highest = 0;
   for (std::size_t out = 0; out < points.size(); ++out) {
@@ -57,7 +60,7 @@ std::pair<std::uint64_t, std::uint64_t> LeftOutInTurn(int t, int s,
   return {lowest, highest};
 }
 
-HourFit Fit(int t, int s, const std::vector<KnownPoint>& points) {
+HourFit Fit(TapeType t, Speed s, const std::vector<KnownPoint>& points) {
   auto fit = FitHour(t, s, points, kMostHour);
   if (const std::string* refusal = std::get_if<std::string>(&fit)) ADD_FAILURE() << *refusal;
   return std::get<HourFit>(fit);
@@ -190,7 +193,7 @@ TEST(HourFit, ReadsKnownPoints) {
 
 // The first reading elsewhere with at least as much tape before it.
 TEST(HourFit, ReadingsOnAnotherRecorder) {
-  const Tape mine{.t = kT120, .s = kSLP, .calibration = Calibrate(kT120, kSLP, S(1523))};
+  const Tape mine{.type = kT120, .speed = kSLP, .calibration = Calibrate(kT120, kSLP, S(1523))};
   for (float hour : {1523.0f, 3046.0f, 700.0f}) {
     const Calibration other = Calibrate(kT120, kSLP, S(hour));
     for (float reading : {0.0f, 1.0f, 11.0f, 1000.0f, 1005.0f, 4567.0f}) {

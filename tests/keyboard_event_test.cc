@@ -1,4 +1,4 @@
-#include "host/web/keyboard_event.h"
+#include "host/web/keys/keyboard_event.h"
 
 #include <gtest/gtest.h>
 

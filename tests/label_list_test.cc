@@ -1,8 +1,8 @@
-#include "cli/label_list.h"
+#include "answers/label_list.h"
 
 #include <gtest/gtest.h>
 
-#include "cli/answers.h"
+#include "answers/answers.h"
 
 namespace quillmere {
 
@@ -59,10 +59,11 @@ TEST(LabelList, RefusesNamingTheLine) {
   const Case cases[] = {
       {"0,A\n1000,\n", 2, "the title is empty"},
       {"0,A\n1000\n", 2, "the title is empty"},
-      {"0,A\n\n\"\",B\n", 3, "is not a reading"},
-      {"0,A\nx,B\n", 2, "is not a reading"},  // only the first line may be a header
-      {"1,A\n-5,B\n", 2, "is not a reading"},
-      {"1234567890123456789012345678901234567890,A\n", 1, "is not a reading"},  // 40 digits
+      {"0,A\n\n\"\",B\n", 3, "a reading is a whole number"},
+      {"0,A\nx,B\n", 2, "a reading is a whole number"},  // only the first line may be a header
+      {"1,A\n-5,B\n", 2, "a reading is a whole number"},
+      {"1234567890123456789012345678901234567890,A\n", 1,
+       "a reading is a whole number"},  // 40 digits
       {"1,A,B\n", 1, "a third field"},
       {"1,say \"hi\"\n", 1, "a quote inside an unquoted field"},
       {"1,\"open\n2,B\n", 1, "no closing quote"},

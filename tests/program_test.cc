@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/screens.h"
 #include "host/headless/headless_host.h"
+#include "texts/screens.h"
 
 namespace quillmere {
 namespace {

@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/answers.h"
+#include "answers/answers.h"
 #include "cli/arguments.h"
 #include "cli/byte_streams.h"
 #include "cli/responses.h"
@@ -214,7 +214,7 @@ TEST(CommandLine, BadValuesAreRefusedOneByOne) {
       forty +
       ": a reading is a whole number of at most 39 digits\n"
       "quillmere: " +
-      nines + ": too large for a reading\n";
+      nines + ": a reading is a whole number of at most 39 digits\n";
   EXPECT_EQ(Answer({"-t", "T-60", "-s", "SP", "21x0", "2110", "-5", forty, nines, "3000"}),
             (Result{"2110\t60\n3000\t91\n", expected_err, 2}));
   // 38 digits make a Single; 39 nines do not.

@@ -5,11 +5,9 @@
 namespace quillmere {
 namespace {
 
-constexpr U128 kMostHour = 999999999999999999;
-
 TEST(RecorderAnswers, CalibrationTableAsTextAndCsv) {
   const std::vector<std::string> points = {"1000=0:12:20", "3300=0:55:40", "5000=1:41:30"};
-  EXPECT_EQ(AnswerCalibration(2, 1, points, TableForm::kText, kMostHour),
+  EXPECT_EQ(AnswerCalibration(TapeType::kT120, Speed::kSP, points, TableForm::kText),
             (WholeAnswer{"T-120 at SP: -H 3479 fits best; differences in seconds\n"
                          "reading    known    model  difference\n"
                          "   1000  0:12:20  0:12:14        -6.4\n"
@@ -21,7 +19,7 @@ TEST(RecorderAnswers, CalibrationTableAsTextAndCsv) {
                          "5558 (the tape's end)\n",
                          {},
                          0}));
-  EXPECT_EQ(AnswerCalibration(2, 1, points, TableForm::kCsv, kMostHour),
+  EXPECT_EQ(AnswerCalibration(TapeType::kT120, Speed::kSP, points, TableForm::kCsv),
             (WholeAnswer{"hour,reading,known,model,difference\n"
                          "3479,1000,0:12:20,0:12:14,-6.4\n"
                          "3479,3300,0:55:40,0:55:38,-2.0\n"
@@ -31,8 +29,8 @@ TEST(RecorderAnswers, CalibrationTableAsTextAndCsv) {
 }
 
 TEST(RecorderAnswers, CalibrationWarnsOfExtrapolationAndRefuses) {
-  const WholeAnswer early =
-      AnswerCalibration(2, 1, std::vector<std::string>{"1000=12:20"}, TableForm::kText, kMostHour);
+  const WholeAnswer early = AnswerCalibration(
+      TapeType::kT120, Speed::kSP, std::vector<std::string>{"1000=12:20"}, TableForm::kText);
   EXPECT_EQ(early.exit_status, 0);
   EXPECT_EQ(early.err, std::vector<std::string>{"every known time is below half the tape's "
                                                 "length: answers beyond them are extrapolated"});
@@ -49,13 +47,15 @@ TEST(RecorderAnswers, CalibrationWarnsOfExtrapolationAndRefuses) {
        "--calibrate: reading 1000 is given two times, 0:12:20 and 0:12:21"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(AnswerCalibration(2, 1, c.points, TableForm::kText, kMostHour),
+    EXPECT_EQ(AnswerCalibration(TapeType::kT120, Speed::kSP, c.points, TableForm::kText),
               (WholeAnswer{"", {std::string(c.message)}, 2}));
   }
 }
 
 TEST(RecorderAnswers, ChaptersNameTheListAndLineOfARefusal) {
-  const Tape tape{.t = 2, .s = 1, .calibration = Calibrate(2, 1, Single())};
+  const Tape tape{.type = TapeType::kT120,
+                  .speed = Speed::kSP,
+                  .calibration = Calibrate(TapeType::kT120, Speed::kSP, Single())};
   auto answer = [&](std::string_view list, std::optional<std::string> format,
                     std::optional<std::string> start = {}, std::optional<std::string> end = {}) {
     return AnswerChapters({.tape = tape,

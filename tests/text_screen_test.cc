@@ -235,8 +235,8 @@ TEST(CodePlace, AreaOfTheFileNameAndTheLine) {
   };
   const Case cases[] = {
       {"single.h", 42, {0x4317, 42}},
-      {"console/single.h", 42, {0x4317, 42}},
-      {"/work/tree/console/single.h", 42, {0x4317, 42}},
+      {"console/single/single.h", 42, {0x4317, 42}},
+      {"/work/tree/console/single/single.h", 42, {0x4317, 42}},
       {"../console/string_store.cc", 0x1F, {0x49A9, 0x1F}},
       {"/src/flow/program.cc", 0xFFFF, {0xB8D0, 0xFFFF}},
       {"a", 1, {0xCD20, 1}},

@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "flow/screens.h"
+#include "texts/screens.h"
 
 namespace quillmere {
 namespace {

@@ -11,9 +11,12 @@
 
 #include "model/counter_model.h"
 #include "model/winding.h"
+#include "tests/tapes.h"
 
 namespace quillmere {
 namespace {
+
+using namespace quillmere::test;
 
 Single S(float f) { return Single::FromFloat(f); }
 
@@ -155,7 +158,7 @@ TEST(CounterModelSweep, StatesAlongTheWholeLoop) {
       chain.state = want, chain.at = k;
     };
     auto compare_from_start = [&](const Winding& want, std::int64_t k) {
-      if (!mismatches.Check(SameWinding(WindBlocks(t, k), want))) {
+      if (!mismatches.Check(SameWinding(WindBlocks(TypeNumbered(t), k), want))) {
         ADD_FAILURE() << "from the start to pass " << k;
       }
     };
@@ -193,10 +196,10 @@ TEST(CounterModelSweep, StatesAlongTheWholeLoop) {
     EXPECT_GE(edges, 58);  // R from 2^0 or 2^1 to 2^17, L from 2^7 or 2^8 to 2^49
     // The last changing pass, and any count from there on, ends at the fixed point.
     for (std::int64_t k : {settled, settled + 1, 2 * settled, kUntilSettled}) {
-      EXPECT_TRUE(SameWinding(WindBlocks(t, k), fixed)) << k;
+      EXPECT_TRUE(SameWinding(WindBlocks(TypeNumbered(t), k), fixed)) << k;
     }
     compare(sparse, fixed, settled);
-    EXPECT_NE(WindBlocks(t, settled - 1), fixed);
+    EXPECT_NE(WindBlocks(TypeNumbered(t), settled - 1), fixed);
   }
 }
 
@@ -222,7 +225,7 @@ TEST(CounterModelSweep, MinutesForEveryReadingToAMillion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.t << " " << c.s << " " << c.entered);
     Mismatches mismatches;
-    const Calibration calibration = Calibrate(c.t, c.s, S(c.entered));
+    const Calibration calibration = Calibrate(TypeNumbered(c.t), SpeedNumbered(c.s), S(c.entered));
     PlainLoop plain(c.t);
     Winding fast{S(kStartRadius[c.t - 1]), S(0)};
     std::int64_t fast_at = 0;
@@ -242,7 +245,8 @@ TEST(CounterModelSweep, MinutesForEveryReadingToAMillion) {
         }
       }
       if (reading <= 20000 || reading % 97 == 0) {
-        const Single converted = ConvertCounter(c.t, c.s, S(reading), calibration);
+        const Single converted =
+            ConvertCounter(TypeNumbered(c.t), SpeedNumbered(c.s), S(reading), calibration);
         digest.Add(converted);
         const float minutes = converted.ToFloat();
         if (!mismatches.Check(minutes == PlainMinutes(plain.length(), c.s))) {
@@ -274,7 +278,7 @@ TEST(CounterModelSweep, RandomReadingsFarBeyondTheCounter) {
     for (int i = 0; i < 4000; ++i) {
       const int s = 1 + static_cast<int>(random() % 3);
       const float entered = i % 4 == 0 ? 0 : static_cast<float>(1 + random() % 20000);
-      const Calibration calibration = Calibrate(t, s, S(entered));
+      const Calibration calibration = Calibrate(TypeNumbered(t), SpeedNumbered(s), S(entered));
       // Log-uniform up to 10^12, with one in eight up to 10^38.
       const double top = i % 8 == 0 ? 38 : 12;
       const double x = std::pow(10.0, std::uniform_real_distribution<double>(0, top)(random));
@@ -291,7 +295,8 @@ TEST(CounterModelSweep, RandomReadingsFarBeyondTheCounter) {
     for (const Reading& r : readings) {
       plain.RunTo(r.n);
       beyond += r.n >= 0x1p28f;
-      const Single converted = ConvertCounter(t, r.s, S(r.reading), r.calibration);
+      const Single converted =
+          ConvertCounter(TypeNumbered(t), SpeedNumbered(r.s), S(r.reading), r.calibration);
       digest.Add(converted);
       const float minutes = converted.ToFloat();
       if (!mismatches.Check(minutes == PlainMinutes(plain.length(), r.s))) {

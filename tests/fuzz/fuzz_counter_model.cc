@@ -97,17 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto choice = Take<std::uint8_t>(data, size);
   const int t = 1 + choice % 2;
   const int s = 1 + (choice / 2) % 3;
+  const TapeType type = static_cast<TapeType>(t);  // numbered as the tables count
+  const Speed speed = static_cast<Speed>(s);
   const auto entered_bits = Take<std::uint32_t>(data, size);
   const float entered = choice & 0x80 ? static_cast<float>(entered_bits % 100000) : 0;
   const auto kind = Take<std::uint8_t>(data, size);
   const float reading = Reading(Take<std::uint32_t>(data, size), kind);
 
-  const Calibration calibration = Calibrate(t, s, Single::FromFloat(entered));
-  const float minutes = ConvertCounter(t, s, Single::FromFloat(reading), calibration).ToFloat();
+  const Calibration calibration = Calibrate(type, speed, Single::FromFloat(entered));
+  const float minutes =
+      ConvertCounter(type, speed, Single::FromFloat(reading), calibration).ToFloat();
   const float product = reading * calibration.scale_factor.ToFloat();
   const float n = product < 0x1p127f ? product : 0x1p127f;
   if (n < 0x1p17f) {
-    if (!(ConvertCounterByBlocks(t, s, Single::FromFloat(reading), calibration).ToFloat() ==
+    if (!(ConvertCounterByBlocks(type, speed, Single::FromFloat(reading), calibration).ToFloat() ==
           minutes)) {
       std::abort();
     }
@@ -121,6 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Plain from = After(t, a), to = After(t, b);
   const Winding want{Single::FromFloat(to.r), Single::FromFloat(to.l)};
   const Winding start{Single::FromFloat(from.r), Single::FromFloat(from.l)};
-  if (!(WindBlocks(start, b - from.passes) == want) || !(WindBlocks(t, b) == want)) std::abort();
+  if (!(WindBlocks(start, b - from.passes) == want) || !(WindBlocks(type, b) == want)) std::abort();
   return 0;
 }

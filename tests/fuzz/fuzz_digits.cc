@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.h"
 #include "console/number_text.h"
+#include "console/single/failure.h"
 #include "console/u128.h"
 
 using namespace quillmere;

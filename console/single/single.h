@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/bit_cast.h"
-#include "console/failure.h"
+#include "console/single/bit_cast.h"
+#include "console/single/failure.h"
 
 #if defined(__FAST_MATH__)
 #error "the arithmetic must round every operation as written: no fast-math"

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/answers.h"
+#include "answers/answers.h"
 #include "console/u128.h"
 
 namespace quillmere {
@@ -57,7 +57,7 @@ struct HourFit {
 // model's times at the readings; the smallest of equal ones. Refuses no
 // point, a time past the tape's length, one reading with two times, and
 // points that no H brings within years of the model.
-std::variant<HourFit, std::string> FitHour(int t, int s, std::span<const KnownPoint> points,
+std::variant<HourFit, std::string> FitHour(TapeType t, Speed s, std::span<const KnownPoint> points,
                                            U128 most_hour);
 
 // The first reading on a recorder calibrated as `other` with at least the

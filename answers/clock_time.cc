@@ -1,4 +1,4 @@
-#include "cli/clock_time.h"
+#include "answers/clock_time.h"
 
 #include <cassert>
 #include <cmath>

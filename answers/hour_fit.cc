@@ -1,12 +1,14 @@
-#include "cli/hour_fit.h"
+#include "answers/hour_fit.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <queue>
 
-#include "cli/clock_time.h"
+#include "answers/clock_time.h"
+#include "answers/shown.h"
 #include "console/number_text.h"
+#include "model/first_reaching.h"
 
 namespace quillmere {
 
@@ -23,7 +25,8 @@ constexpr double kFar = 0x1p52;  // 2^27 s in those units
 using Sum = U128;
 
 struct Points {
-  int t = 1, s = 1;
+  TapeType t = TapeType::kT60;
+  Speed s = Speed::kSP;
   std::vector<Single> readings;
   std::vector<std::int64_t> seconds;
 };
@@ -133,9 +136,9 @@ std::int64_t WholeMinutes(const Points& points, U128 reading, U128 hour) {
       ConvertCounter(points.t, points.s, ReadingSingle(reading), calibration).ToFloat());
 }
 
-std::optional<std::string> Refusal(int t, int s, std::span<const KnownPoint> points) {
+std::optional<std::string> PointsRefusal(const Tape& tape, std::span<const KnownPoint> points) {
   if (points.empty()) return "no known points: give them as READING=TIME, as 1000=0:12:20";
-  const std::int64_t length = TapeLength({.t = t, .s = s, .calibration = {}}) * 60;
+  const std::int64_t length = TapeLength(tape) * 60;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const KnownPoint& p = points[i];
     if (p.seconds > length) {
@@ -154,7 +157,7 @@ std::optional<std::string> Refusal(int t, int s, std::span<const KnownPoint> poi
   return std::nullopt;
 }
 
-Points Gather(int t, int s, std::span<const KnownPoint> points, std::size_t left_out) {
+Points Gather(TapeType t, Speed s, std::span<const KnownPoint> points, std::size_t left_out) {
   Points gathered{.t = t, .s = s, .readings = {}, .seconds = {}};
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (i == left_out) continue;
@@ -174,7 +177,7 @@ FitSpread Spread(const Points& all, std::span<const KnownPoint> points, U128 hou
   }
   for (const KnownPoint& p : points) spread.top_reading = std::max(spread.top_reading, p.reading);
   const Tape fitted{
-      .t = all.t, .s = all.s, .calibration = Calibrate(all.t, all.s, HourValue(hour))};
+      .type = all.t, .speed = all.s, .calibration = Calibrate(all.t, all.s, HourValue(hour))};
   const std::optional<U128> end =
       FirstReadingReaching(fitted, static_cast<U128>(TapeLength(fitted)));
   assert(end.has_value());  // every tape reaches its length
@@ -195,26 +198,28 @@ FitSpread Spread(const Points& all, std::span<const KnownPoint> points, U128 hou
 std::variant<KnownPoint, std::string> ReadKnownPoint(std::string_view text) {
   const std::size_t equals = text.find('=');
   const std::string_view reading = text.substr(0, equals);
-  const std::optional<U128> value = reading.size() <= 39 ? ParseCount(reading) : std::nullopt;
-  if (equals == std::string_view::npos || !value || !ReadingValue(*value)) {
-    return "a known point is READING=TIME, a whole number of at most 39 digits and a time";
-  }
+  if (equals == std::string_view::npos) return "a known point is READING=TIME, as 1000=0:12:20";
+  const std::optional<Reading> value = ParseReading(reading);
+  if (!value) return Shown(reading) + ": " + std::string(kReadingForm);
   const std::optional<std::int64_t> seconds = ParseClockTime(text.substr(equals + 1));
   if (!seconds) return "the time is not M, M:SS or H:MM:SS";
-  return KnownPoint{.reading = *value, .seconds = *seconds};
+  return KnownPoint{.reading = value->count, .seconds = *seconds};
 }
 
-std::variant<HourFit, std::string> FitHour(int t, int s, std::span<const KnownPoint> points,
+std::variant<HourFit, std::string> FitHour(TapeType t, Speed s, std::span<const KnownPoint> points,
                                            U128 most_hour) {
   assert(most_hour >= 1);
-  if (std::optional<std::string> refusal = Refusal(t, s, points)) return *std::move(refusal);
+  const Tape tape{.type = t, .speed = s, .calibration = {}};
+  if (std::optional<std::string> refusal = PointsRefusal(tape, points)) {
+    return *std::move(refusal);
+  }
   const Points all = Gather(t, s, points, points.size());
   const Best best = Search(all, most_hour);
   const std::vector<Single> times = TimesAt(all, best.hour);
   HourFit fit;
   fit.hour = best.hour;
   fit.extrapolated = true;
-  const std::int64_t length = TapeLength({.t = t, .s = s, .calibration = {}}) * 60;
+  const std::int64_t length = TapeLength(tape) * 60;
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (std::fabs(Scaled(times[i], all.seconds[i])) >= kFar) {
       return "no one-hour reading brings the model within years of these points";
@@ -234,25 +239,17 @@ std::variant<HourFit, std::string> FitHour(int t, int s, std::span<const KnownPo
 }
 
 std::optional<U128> ReadingOnOtherRecorder(const Tape& tape, Single reading, Calibration other) {
-  const Single wanted = ModelTime(tape.t, tape.s, reading, tape.calibration);
+  const Single wanted = TimeBefore(tape, reading);
   if (wanted.IsZero()) return 0;
   // The model's time never falls as the reading grows (see
-  // FirstReadingReaching), so doubling and halving find the first.
+  // FirstReadingReaching); a reading too large for the screens ends the search.
   auto reaches = [&](U128 c) {
     const std::optional<Single> value = ReadingValue(c);
-    return !value || ModelTime(tape.t, tape.s, *value, other) >= wanted;
+    return !value || ModelTime(tape.type, tape.speed, *value, other) >= wanted;
   };
-  U128 below = 0, high = 1;
-  while (!reaches(high)) {
-    below = high;
-    high *= 2;
-  }
-  while (high - below > 1) {
-    const U128 middle = below + (high - below) / 2;
-    (reaches(middle) ? high : below) = middle;
-  }
-  if (!ReadingValue(high)) return std::nullopt;
-  return high;
+  const std::optional<U128> first = FirstReaching(reaches, ~U128(0));
+  if (!first || !ReadingValue(*first)) return std::nullopt;
+  return first;
 }
 
 }  // namespace quillmere

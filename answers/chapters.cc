@@ -1,11 +1,8 @@
-#include "cli/chapters.h"
+#include "answers/chapters.h"
 
 #include <cassert>
 #include <cmath>
 #include <cstdio>
-
-#include "model/tape_tables.h"
-#include "model/winding.h"
 
 namespace quillmere {
 
@@ -17,9 +14,7 @@ Single ValueOf(U128 reading) {
   return value.value_or(Single());
 }
 
-Single TimeAt(const Tape& tape, U128 reading) {
-  return ModelTime(tape.t, tape.s, ValueOf(reading), tape.calibration);
-}
+Single TimeAt(const Tape& tape, U128 reading) { return TimeBefore(tape, ValueOf(reading)); }
 
 // From `from` to `to`, both model times of at most the tape's length:
 // their difference and its product with 60000 are exact in a double.
@@ -70,26 +65,12 @@ Checked CheckEnds(const ChapterSettings& settings, const std::vector<Label>& lab
 
 }  // namespace
 
-std::string ModelResolution(const Tape& tape) {
-  // The block that the tape's end falls in is the longest: each block winds
-  // a larger radius than the one before.
-  const Single length = FromWholeNumber(TapeLength(tape));
-  const Single per_minute = LengthPerMinute[tape.s - 1];
-  std::int64_t low = 0, high = 1;  // low falls short, high reaches the length
-  while (WindBlocks(tape.t, high).length / per_minute < length) low = high, high *= 2;
-  while (high - low > 1) {
-    const std::int64_t middle = low + (high - low) / 2;
-    (WindBlocks(tape.t, middle).length / per_minute < length ? low : high) = middle;
-  }
-  auto seconds = [&](std::int64_t pass) {
-    return (WindBlocks(tape.t, pass).length.ToFloat() -
-            WindBlocks(tape.t, pass - 1).length.ToFloat()) /
-           per_minute.ToFloat() * 60.0;
-  };
-  const double steps = 10.0 / tape.calibration.scale_factor.ToFloat();
+std::string ResolutionLine(const Tape& tape) {
+  const Resolution resolution = ModelResolution(tape);
   return "times from the model, which counts whole blocks of 10 of its counter steps (" +
-         Decimal(steps) + " of this counter's): " + Decimal(seconds(1)) +
-         " s apart at the start of the tape, " + Decimal(seconds(high)) + " s at its end";
+         Decimal(resolution.counter_steps) +
+         " of this counter's): " + Decimal(resolution.first_seconds) +
+         " s apart at the start of the tape, " + Decimal(resolution.last_seconds) + " s at its end";
 }
 
 std::variant<ChapterFile, LabelRefusal> MakeChapterFile(std::string_view label_list,
@@ -127,7 +108,7 @@ std::variant<ChapterFile, LabelRefusal> MakeChapterFile(std::string_view label_l
     file.chapters[i].end_ms = file.chapters[i + 1].start_ms;
   }
   file.chapters.back().end_ms = Elapsed(ends.start, ends.end_minutes);
-  file.resolution = ModelResolution(tape);
+  file.resolution = ResolutionLine(tape);
   file.bytes = WriteChapterFile(file.chapters, settings.format, file.resolution);
   return file;
 }

@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "cli/answers.h"
-#include "cli/chapter_file.h"
-#include "cli/label_list.h"
+#include "answers/answers.h"
+#include "answers/chapter_file.h"
+#include "answers/label_list.h"
 
 namespace quillmere {
 
@@ -26,9 +26,8 @@ struct ChapterFile {
   std::string bytes;       // the file, which states the resolution where it can
 };
 
-// One line on how coarse the model's times are on `tape`: it counts whole
-// blocks of 10 of its counter steps, each longer than the one before.
-std::string ModelResolution(const Tape& tape);
+// One line on how coarse the model's times are on `tape`.
+std::string ResolutionLine(const Tape& tape);
 
 // Each label becomes a chapter from its reading's model time to the next
 // one's, measured from the capture start's, to the millisecond; the last

@@ -1,9 +1,10 @@
-#include "cli/answers.h"
+#include "answers/answers.h"
 
 #include <algorithm>
 #include <cassert>
 
 #include "console/number_text.h"
+#include "model/first_reaching.h"
 
 namespace quillmere {
 
@@ -76,21 +77,22 @@ std::optional<U128> ParseCount(std::string_view digits) {
   return n;
 }
 
-int TapeLength(const Tape& tape) {
-  constexpr int kHourMultiple[] = {1, 2, 3};  // SP, EP or LP, SLP
-  return 60 * tape.t * kHourMultiple[tape.s - 1];
-}
-
 std::optional<Single> ReadingValue(U128 reading) {
   return CheckedDigitsToSingle(CountText(reading));
 }
 
-Single MinutesBefore(const Tape& tape, Single reading) {
-  return ConvertCounter(tape.t, tape.s, reading, tape.calibration);
+std::optional<Reading> ParseReading(std::string_view text) {
+  const std::optional<U128> count = ParseCount(text);
+  if (!count) return std::nullopt;
+  const std::optional<Single> value = ReadingValue(*count);
+  if (!value) return std::nullopt;
+  return Reading{.count = *count, .value = *value};
 }
 
-Single MostMinutes(const Tape& tape) {
-  return MinutesBefore(tape, Single::FromFloat(0x1.fffffep126f));
+U128 MostHourReading(TapeType type, Speed speed) {
+  U128 most = 0;
+  for (std::size_t i = 0; i < MostHourDigits(type, speed); ++i) most = most * 10 + 9;
+  return most;
 }
 
 std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes) {
@@ -102,33 +104,21 @@ std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes, U128 mo
   // The minutes never fall as the reading grows: the digits' value never
   // falls, nor the block counter limit C x F, the loop runs at least as many
   // passes for a higher limit, and every pass adds to the length. So the
-  // readings that reach `minutes` are all those from the answer up, and a
-  // search by doubling and halving finds it.
+  // readings that reach `minutes` are all those from the answer up.
   // Past the tape's end, ask the slow fixed point whether any reading gets
   // there before searching: the search must not run away.
   if (minutes > static_cast<U128>(TapeLength(tape)) && minutes > most_minutes) {
     return std::nullopt;
   }
+  // A reading too large for the screens counts as reaching, to end the
+  // search; the largest reading reaches `minutes`, so the answer is below it.
   auto reaches = [&](U128 c) {
     const std::optional<Single> value = ReadingValue(c);
     return !value || CountOf(MinutesBefore(tape, *value)) >= minutes;
   };
-  // Invariant: `below` falls short (0 stands for "none tried yet"), `high` reaches.
-  U128 below = 0;
-  U128 high = 1;
-  while (!reaches(high)) {
-    below = high;
-    high *= 2;
-    if (high >= kNoReading) return std::nullopt;
-  }
-  while (high - below > 1) {
-    const U128 middle = below + (high - below) / 2;
-    (reaches(middle) ? high : below) = middle;
-  }
-  // A reading too large for the screens counts as reaching, to end the
-  // search; the largest reading reaches `minutes`, so the answer is below it.
-  if (!ReadingValue(high)) return std::nullopt;
-  return high;
+  const std::optional<U128> first = FirstReaching(reaches, kNoReading - 1);
+  if (!first || !ReadingValue(*first)) return std::nullopt;
+  return first;
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // Shown: each byte as it is, or escaped, up to a length.
-#include "cli/shown.h"
+#include "answers/shown.h"
 
 namespace quillmere {
 

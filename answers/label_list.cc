@@ -1,9 +1,9 @@
-#include "cli/label_list.h"
+#include "answers/label_list.h"
 
 #include <optional>
 
-#include "cli/answers.h"
-#include "cli/shown.h"
+#include "answers/answers.h"
+#include "answers/shown.h"
 
 namespace quillmere {
 
@@ -113,12 +113,6 @@ std::size_t Utf8Length(std::string_view text) {
   return n;
 }
 
-bool ReadCount(std::string_view digits, U128& value) {
-  const std::optional<U128> n = ParseCount(digits);
-  if (n) value = *n;
-  return n.has_value();
-}
-
 std::optional<std::string> TitleRefusal(std::string_view title) {
   if (title.empty()) return "the title is empty";
   for (std::size_t i = 0; i < title.size();) {
@@ -148,9 +142,7 @@ std::variant<std::vector<Label>, LabelRefusal> ReadLabelList(std::string_view te
     Field reading = ReadField(reader, 0);
     if (reading.refusal) return refuse(*reading.refusal);
     const char separator = reader.AtLineEnd() ? ',' : reader.Peek();
-    // A plain pair, not an optional: GCC 12 warns about a 128-bit optional here.
-    U128 value = 0;
-    const bool number = reading.text.size() <= 39 && ReadCount(reading.text, value);
+    const std::optional<Reading> value = ParseReading(reading.text);
     const bool digits =
         !reading.text.empty() && reading.text.find_first_not_of("0123456789") == std::string::npos;
     const bool header = first && !digits;
@@ -161,16 +153,13 @@ std::variant<std::vector<Label>, LabelRefusal> ReadLabelList(std::string_view te
       while (!reader.AtLineEnd()) reader.Skip(1);  // whatever a header holds
       continue;
     }
-    if (!number || !ReadingValue(value)) {
-      return refuse(Shown(reading.text) +
-                    " is not a reading (a whole number of at most 39 digits)");
-    }
+    if (!value) return refuse(Shown(reading.text) + ": " + std::string(kReadingForm));
     if (title.refusal) return refuse(*title.refusal);
     if (!reader.AtLineEnd()) {
       return refuse("a third field: a title that holds the separator is quoted, \"like, this\"");
     }
     if (std::optional<std::string> refusal = TitleRefusal(title.text)) return refuse(*refusal);
-    labels.push_back({.line = line, .reading = value, .title = std::move(title.text)});
+    labels.push_back({.line = line, .reading = value->count, .title = std::move(title.text)});
   }
   return labels;
 }

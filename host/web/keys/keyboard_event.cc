@@ -1,5 +1,5 @@
 // KeyboardEventKeys: each event as the bytes an xterm sends for the key, then decoded.
-#include "host/web/keyboard_event.h"
+#include "host/web/keys/keyboard_event.h"
 
 #include <array>
 #include <optional>

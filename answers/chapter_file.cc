@@ -1,7 +1,7 @@
-#include "cli/chapter_file.h"
+#include "answers/chapter_file.h"
 
-#include "cli/answers.h"
-#include "cli/clock_time.h"
+#include "answers/answers.h"
+#include "answers/clock_time.h"
 
 namespace quillmere {
 

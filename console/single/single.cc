@@ -1,4 +1,4 @@
-#include "console/single.h"
+#include "console/single/single.h"
 
 #include <cassert>
 #include <cmath>

@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "console/u128.h"
+#include "model/tape_tables.h"
 
 namespace quillmere {
 
 // The form's fields as typed, beside the tape and speed it chose.
 struct ChapterViewQuestion {
-  int t = 1;                       // tape type 1 or 2
-  int s = 1;                       // speed 1 to 3
+  TapeType type = TapeType::kT60;  // T-60 or T-120
+  Speed speed = Speed::kSP;
   std::string_view points;         // READING=TIME, apart by blanks, commas or line ends; or none
   std::string_view capture_start;  // a reading; blank is 0
   std::string_view format;         // as ChapterFormatNamed takes it
   std::string_view list;           // the label list's text
-  U128 most_hour = 1;              // the largest one-hour reading a fit may choose
 };
 
 // A chapter as the page's table shows it.

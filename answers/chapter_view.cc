@@ -1,15 +1,15 @@
-#include "cli/chapter_view.h"
+#include "answers/chapter_view.h"
 
 #include <cassert>
 #include <cstdio>
 #include <optional>
 #include <variant>
 
-#include "cli/answers.h"
-#include "cli/chapter_file.h"
-#include "cli/chapters.h"
-#include "cli/clock_time.h"
-#include "cli/hour_fit.h"
+#include "answers/answers.h"
+#include "answers/chapter_file.h"
+#include "answers/chapters.h"
+#include "answers/clock_time.h"
+#include "answers/hour_fit.h"
 #include "console/number_text.h"
 #include "model/counter_model.h"
 
@@ -42,7 +42,8 @@ std::string Seconds(double x) {
 }
 
 Hour HourFor(const ChapterViewQuestion& question) {
-  const int t = question.t, s = question.s;
+  const TapeType t = question.type;
+  const Speed s = question.speed;
   std::vector<KnownPoint> points;
   for (std::string_view field : Fields(question.points)) {
     std::variant<KnownPoint, std::string> point = ReadKnownPoint(field);
@@ -56,7 +57,7 @@ Hour HourFor(const ChapterViewQuestion& question) {
                                            SingleToText(DefaultHourCounter(t, s)).substr(1) +
                                            ". Known points give your recorder's own."};
   }
-  std::variant<HourFit, std::string> fitted = FitHour(t, s, points, question.most_hour);
+  std::variant<HourFit, std::string> fitted = FitHour(t, s, points, MostHourReading(t, s));
   if (const std::string* refusal = std::get_if<std::string>(&fitted)) {
     return {{}, "Known points: " + *refusal};
   }
@@ -99,18 +100,17 @@ ChapterViewAnswer AnswerChapterView(const ChapterViewQuestion& question) {
   };
   const std::optional<ChapterFormat> format = ChapterFormatNamed(question.format);
   if (!format) return refuse("Format: ffmetadata, mkv, vtt, text or csv is expected");
-  ChapterSettings settings{.tape = {.t = question.t, .s = question.s, .calibration = {}},
-                           .capture_start = 0,
-                           .end = {},
-                           .format = *format};
+  ChapterSettings settings{
+      .tape = {.type = question.type, .speed = question.speed, .calibration = {}},
+      .capture_start = 0,
+      .end = {},
+      .format = *format};
   const std::vector<std::string_view> start = Fields(question.capture_start);
   if (!start.empty()) {
-    const std::optional<U128> reading =
-        start.size() == 1 && start[0].size() <= 39 ? ParseCount(start[0]) : std::nullopt;
-    if (!reading || !ReadingValue(*reading)) {
-      return refuse("Capture start: a counter reading, a whole number, is expected");
-    }
-    settings.capture_start = *reading;
+    const std::optional<Reading> reading =
+        start.size() == 1 ? ParseReading(start[0]) : std::nullopt;
+    if (!reading) return refuse("Capture start: " + std::string(kReadingForm));
+    settings.capture_start = reading->count;
   }
   Hour hour = HourFor(question);
   if (!hour.calibration) return refuse(std::move(hour.text));

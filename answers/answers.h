@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/single.h"
+#include "console/single/single.h"
 #include "console/u128.h"
 #include "model/counter_model.h"
+#include "model/tape.h"
 
 namespace quillmere {
 
@@ -22,29 +23,20 @@ std::string CountText(U128 n);
 // and for a value of 2^128 or more.
 std::optional<U128> ParseCount(std::string_view digits);
 
-// A tape as the screens set it up: type t (1 or 2), speed s and calibration.
-struct Tape {
-  int t = 1;
-  int s = 1;
-  Calibration calibration;
-};
-
-// Minutes of tape at the speed: 60 or 120 at SP, twice that at EP or LP,
-// three times at SLP.
-int TapeLength(const Tape& tape);
-
 // The reading's value as the screens take its typed digits; nullopt where
 // the screen refuses them as too large.
 std::optional<Single> ReadingValue(U128 reading);
 
-// The whole minutes before a reading, as the conversion screen shows them;
-// reading 0 is the start of the tape.
-Single MinutesBefore(const Tape& tape, Single reading);
-
-// The most minutes any reading gives: every block counter limit from 2^28 on
-// ends at the loop's fixed point, so this is one conversion of the largest
-// reading.
-Single MostMinutes(const Tape& tape);
+// A counter reading typed as text: its digits' value, and its value as the
+// screens take it. The one reader of readings, wherever they come from.
+struct Reading {
+  U128 count = 0;
+  Single value;
+};
+// nullopt for any text but 1 to 39 digits whose value the screens take.
+std::optional<Reading> ParseReading(std::string_view text);
+// What a reading is, for the refusal of a text that is not one.
+inline constexpr std::string_view kReadingForm = "a reading is a whole number of at most 39 digits";
 
 // The smallest reading C >= 1 with at least `minutes` before it; nullopt when
 // no reading gets there (more than MostMinutes).
@@ -52,6 +44,9 @@ std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes);
 // The same, given what MostMinutes gives (in whole minutes), which the
 // search would otherwise work out again for minutes past the tape's end.
 std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes, U128 most_minutes);
+
+// The largest one-hour reading the hour prompt takes: all nines.
+U128 MostHourReading(TapeType type, Speed speed);
 
 // Minutes of tape after a point `minutes` into it; 0 at or past the end.
 int MinutesLeft(const Tape& tape, Single minutes);
