@@ -43,16 +43,16 @@ StoredString Keyboard::KeyPoll() {
 }
 
 void Keyboard::Tone(int frequency, Single duration, SourcePlace where) {
-  // 1. and 2. The checks and the count.
+  // A frequency below 37 Hz is refused, as is a length past the timer.
   if (frequency < 37) Fail(kIllegalFunctionCall, where);
   const int count = ToneCount(duration, where);
-  // 3. Nothing to sound: silence. Durations below zero are taken as nothing too.
+  // Nothing to sound: silence. Durations below zero are taken as nothing too.
   if (count <= 0) {
     host_.StopTone();
     tone_ends_ = host_.Now();
     return;
   }
-  // 4. Wait for the sounding tone to run out; a break cuts it short.
+  // Wait for the sounding tone to run out; a break cuts it short.
   while (host_.Now() < tone_ends_) {
     if (host_.TakeBreak()) {
       host_.StopTone();
@@ -60,9 +60,9 @@ void Keyboard::Tone(int frequency, Single duration, SourcePlace where) {
     }
     host_.WaitUntil(tone_ends_);
   }
-  // 5. A break that met the request.
+  // A break that came before the request meets it here.
   if (host_.TakeBreak()) screen_.EndOnBreak();
-  // 6. Sound it; 7. return while it plays.
+  // Sound it, and return while it plays.
   const ToneSound sound{frequency, static_cast<int>(kTimerClock / frequency), ToneLength(count)};
   host_.StartTone(sound);
   tone_ends_ = host_.Now() + sound.length;

@@ -48,7 +48,7 @@ class StoredString {
   std::string bytes_;
 };
 
-// The string operations, with the Part's names and errors.
+// The string operations the program uses, each failing as the store does.
 int Length(const StoredString& s);
 StoredString OneByteString(StringStore& store, int code,
                            SourcePlace where = SourcePlace::Current());
