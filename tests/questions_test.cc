@@ -30,6 +30,7 @@
 #include "flow/program.h"
 #include "host/headless/headless_host.h"
 #include "model/counter_model.h"
+#include "tests/text_streams.h"
 #include "tests/worked_examples.h"
 
 namespace quillmere {

@@ -66,7 +66,8 @@ TEST(Single, EveryOperationRoundsOnItsOwn) {
   // a x a is 1 + 2^-11 + 2^-24, rounded to 1 + 2^-11 (ties to even): the sum
   // is then 0. A fused multiply-add would give 2^-24.
   EXPECT_EQ(((a * a) + c).Bits(), 0u);
-  EXPECT_EQ(UncheckedAdd(UncheckedMultiply(a, a), c).Bits(), 0u);  // the model's fast path
+  // The model's winding runs on the plain binary32 operations: the same there.
+  EXPECT_EQ(Single::FromFloat(a.ToFloat() * a.ToFloat() + c.ToFloat()).Bits(), 0u);
   // (2^24 + 1) + 1 is 2^24 twice rounded; regrouped as 2^24 + 2 it would differ.
   const Single big = S(g_operands[2]);
   const Single one = S(g_operands[3]);

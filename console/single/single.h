@@ -50,12 +50,6 @@ class Single {
   friend Single operator/(Single a, Single b);
   friend std::optional<Single> CheckedMultiply(Single a, Single b);
 
-  // The binary32 operation alone, rounded as the checked one is but without
-  // the range rules, for a loop that proves its own range: its results must
-  // pass IsInRange (or come out of a pass shown to keep them in range) before
-  // anything else uses them.
-  friend Single UncheckedAdd(Single a, Single b) { return Single(a.value_ + b.value_); }
-  friend Single UncheckedMultiply(Single a, Single b) { return Single(a.value_ * b.value_); }
 
  private:
   constexpr explicit Single(float f) : value_(f) {}

@@ -13,6 +13,7 @@
 #include "cli/byte_streams.h"
 #include "cli/questions.h"
 #include "cli/responses.h"
+#include "tests/text_streams.h"
 
 using namespace quillmere;
 
