@@ -18,6 +18,7 @@
 #include "cli/descriptor_streams.h"
 #include "cli/line_reader.h"
 #include "cli/recorder_answers.h"
+#include "cli/responses.h"
 #include "cli/table.h"
 #include "console/number_text.h"
 #include "model/counter_model.h"
@@ -29,7 +30,6 @@ namespace quillmere {
 namespace {
 
 constexpr std::string_view kMe = "quillmere: ";
-constexpr std::string_view kTryHelp = "Try 'quillmere --help' for more information.\n";
 constexpr std::size_t kMostDigits = 39;
 
 using Mode = Question::Mode;

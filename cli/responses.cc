@@ -46,9 +46,7 @@ Response Respond(const Version&) {
 }
 
 Response Respond(const Refusal& refusal) {
-  return Response{
-      "", "quillmere: " + refusal.message + "\nTry 'quillmere --help' for more information.\n",
-      kUsageError};
+  return Response{"", "quillmere: " + refusal.message + "\n" + std::string(kTryHelp), kUsageError};
 }
 
 }  // namespace quillmere

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "cli/arguments.h"
 
 namespace quillmere {
+
+// The line after every refusal of the arguments.
+inline constexpr std::string_view kTryHelp = "Try 'quillmere --help' for more information.\n";
 
 // None of them touches the terminal.
 struct Response {
