@@ -41,8 +41,15 @@ constexpr std::string_view kUsage =
 
 Response Respond(const Help&) { return Response{std::string(kUsage), "", 0}; }
 
+// The version first, alone on its line, for the scripts that read it; then
+// the terms, as the title screen gives them.
 Response Respond(const Version&) {
-  return Response{"quillmere " + std::string(QUILLMERE_VERSION) + "\n", "", 0};
+  return Response{
+      "quillmere " + std::string(QUILLMERE_VERSION) +
+          "\n"
+          "Copyright (C) 2026 the Quillmere developers.\n"
+          "License MIT: free to use, copy, change and give away. There is NO WARRANTY.\n",
+      "", 0};
 }
 
 Response Respond(const Refusal& refusal) {

@@ -69,8 +69,10 @@ TEST(Program, TitleScreenInBrightWhiteOnMagenta) {
   EXPECT_EQ(RunWith(host, ""), kHungUp);
   Expected title;
   title.Put(1, 1, "VHS Quillmere").Put(3, 1, screens::kNotice[0]);
-  title.Put(5, 1, screens::kNotice[1]).Put(6, 1, screens::kNotice[2]);
-  title.Put(7, 1, screens::kNotice[3]);
+  // The terms, written out here: the MIT licence and no warranty.
+  title.Put(5, 1, "You may use, copy, change, publish, give away and sell copies of");
+  title.Put(6, 1, "this program under the MIT licence, as long as this notice goes");
+  title.Put(7, 1, "with every copy. It comes as is, without warranty of any kind.");
   title.Put(9, 1, screens::kNotice[4]).Put(10, 1, screens::kNotice[5]);
   ExpectScreen(host, title);
   for (int row = 1; row <= kRows; ++row) {
@@ -297,12 +299,12 @@ TEST(Program, FortyColumns) {
                           .Put(1, 1, "VHS Quillmere")
                           .Put(3, 1, "Copyright (C) 2026 the Quillmere develop")
                           .Put(4, 1, "ers.")
-                          .Put(6, 1, kNotice[1].substr(0, 40))
-                          .Put(7, 1, kNotice[1].substr(40))
-                          .Put(8, 1, kNotice[2].substr(0, 40))
-                          .Put(9, 1, kNotice[2].substr(40))
-                          .Put(10, 1, kNotice[3].substr(0, 40))
-                          .Put(11, 1, kNotice[3].substr(40))
+                          .Put(6, 1, "You may use, copy, change, publish, give")
+                          .Put(7, 1, " away and sell copies of")
+                          .Put(8, 1, "this program under the MIT licence, as l")
+                          .Put(9, 1, "ong as this notice goes")
+                          .Put(10, 1, "with every copy. It comes as is, without")
+                          .Put(11, 1, " warranty of any kind.")
                           .Put(13, 1, kNotice[4].substr(0, 40))
                           .Put(14, 1, kNotice[4].substr(40))
                           .Put(15, 1, kNotice[5]));

@@ -104,7 +104,11 @@ TEST(ProgramOptions, AnswerWithoutATerminal) {
   const Case cases[] = {
       {{"--help"}, help, "", 0},
       {{"-h"}, help, "", 0},
-      {{"--version"}, "quillmere " QUILLMERE_VERSION "\n", "", 0},
+      {{"--version"},
+       "quillmere " QUILLMERE_VERSION "\nCopyright (C) 2026 the Quillmere developers.\n"
+       "License MIT: free to use, copy, change and give away. There is NO WARRANTY.\n",
+       "",
+       0},
       {{"--bogus"},
        "",
        "quillmere: unknown argument '--bogus'\nTry 'quillmere --help' for more information.\n",
@@ -131,11 +135,13 @@ TEST(ProgramOptions, AnswerWithoutATerminal) {
   }
 }
 
-// "quillmere MAJOR.MINOR.PATCH", as packages and scripts expect it.
+// "quillmere MAJOR.MINOR.PATCH" on the first line, as packages and scripts
+// expect it.
 TEST(ProgramOptions, TheVersionIsThreeNumbers) {
   const std::string out = RunWithoutTerminal({"--version"}).out;
-  ASSERT_TRUE(out.starts_with("quillmere ") && out.ends_with("\n")) << out;
-  std::istringstream version(out.substr(10, out.size() - 11));
+  const std::string first = out.substr(0, out.find('\n') + 1);
+  ASSERT_TRUE(first.starts_with("quillmere ") && first.ends_with("\n")) << out;
+  std::istringstream version(first.substr(10, first.size() - 11));
   int parts = 0;
   for (std::string part; std::getline(version, part, '.'); ++parts) {
     EXPECT_TRUE(!part.empty() && part.find_first_not_of("0123456789") == std::string::npos) << part;

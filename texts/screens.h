@@ -8,13 +8,14 @@ namespace quillmere::screens {
 
 inline constexpr std::string_view kTitle = "VHS Quillmere";
 
-// Ownership, terms of distribution, and a request for a donation; each line
-// fits in 64 columns.
+// Ownership, terms of distribution (the MIT licence's, in brief: its full
+// text is in LICENSE), and a request for a donation; each line fits in 64
+// columns.
 inline constexpr std::array<std::string_view, 6> kNotice = {
     "Copyright (C) 2026 the Quillmere developers.",
-    "You may copy and give away this program freely, as long as it",
-    "stays whole and unchanged and no fee is asked for it beyond the",
-    "cost of the copy. It comes with no warranty of any kind.",
+    "You may use, copy, change, publish, give away and sell copies of",
+    "this program under the MIT licence, as long as this notice goes",
+    "with every copy. It comes as is, without warranty of any kind.",
     "If it serves you well, a small donation to the Quillmere",
     "developers keeps it going. Thank you!",
 };

@@ -48,6 +48,14 @@ TEST(ProgramInATerminal, FromTheTitleToTheExit) {
   EXPECT_NE(coloured.find("97"), std::string::npos) << coloured;
   EXPECT_NE(coloured.find("45"), std::string::npos) << coloured;
   EXPECT_FALSE(session.CursorState().visible);
+  // The terms of distribution: the MIT licence, and no warranty.
+  ASSERT_TRUE(session.WaitForText("without warranty of any kind."));
+  EXPECT_EQ(session.Row(5).substr(0, 64),
+            "You may use, copy, change, publish, give away and sell copies of");
+  EXPECT_EQ(session.Row(6).substr(0, 64),
+            "this program under the MIT licence, as long as this notice goes ");
+  EXPECT_EQ(session.Row(7).substr(0, 64),
+            "with every copy. It comes as is, without warranty of any kind.  ");
 
   ToFirstResult(session);
   EXPECT_EQ(session.Row(6).substr(0, 70),
@@ -93,6 +101,8 @@ TEST(ProgramInATerminal, FortyColumnsFromTheTitleToTheExit) {
   ASSERT_TRUE(session.WaitForText("developers keeps it going. Thank you!"));
   EXPECT_EQ(session.Row(3), "Copyright (C) 2026 the Quillmere develop");
   EXPECT_EQ(session.Row(4), row40("ers."));
+  EXPECT_EQ(session.Row(8), "this program under the MIT licence, as l");
+  EXPECT_EQ(session.Row(11), row40(" warranty of any kind."));
 
   session.SendLiteral(" ");
   ASSERT_TRUE(session.WaitForText("Enter tape type (T-60, T-120, T-180) : T"));
