@@ -19,6 +19,10 @@ void HeadlessHost::TypeKey(KeyResult key, std::chrono::nanoseconds at) {
   Release();
 }
 
+void HeadlessHost::Paste(std::string_view characters) {
+  for (char c : characters) Keys().Add(KeyResult(1, c));
+}
+
 void HeadlessHost::PressBreak(std::chrono::nanoseconds at) {
   auto after = std::upper_bound(script_.begin(), script_.end(), at,
                                 [](auto t, const Scripted& s) { return t < s.at; });

@@ -22,6 +22,10 @@ class HeadlessHost : public GridHost {
   void TypeKeys(std::string_view characters);  // one key per byte, available now
   void TypeKey(KeyResult key, std::chrono::nanoseconds at = {});
   void PressBreak(std::chrono::nanoseconds at = {});
+  // A paste: one key per byte, straight into the key queue now, as a
+  // terminal's read hands them over (a full queue drops the rest).
+  void Paste(std::string_view characters);
+  std::size_t KeysWaiting() const { return Keys().Size(); }
   // Runs at every Flush: lets a test act in the middle of a run.
   void OnFlush(std::function<void(HeadlessHost&)> hook) { on_flush_ = std::move(hook); }
 
