@@ -18,7 +18,8 @@ class HeadlessHost : public GridHost {
   explicit HeadlessHost(int width = 80);
 
   // The script. Keys wait in the order given; each becomes available at its
-  // virtual time (at once when that time has passed). A break likewise.
+  // virtual time (at once when that time has passed), as room in the key
+  // queue allows, so that a long script is typed whole. A break likewise.
   void TypeKeys(std::string_view characters);  // one key per byte, available now
   void TypeKey(KeyResult key, std::chrono::nanoseconds at = {});
   void PressBreak(std::chrono::nanoseconds at = {});
@@ -47,6 +48,7 @@ class HeadlessHost : public GridHost {
   bool ToneSounding() const;
 
   // Host, beside what GridHost does.
+  std::optional<KeyResult> TakeKey() override;
   void Flush() override;
   void StartTone(ToneSound tone) override;
   void StopTone() override;
