@@ -7,6 +7,8 @@
 
 #include "cli/clock_time.h"
 #include "console/number_text.h"
+#include "model/tape_tables.h"
+#include "model/winding.h"
 
 namespace quillmere {
 
@@ -233,19 +235,87 @@ std::variant<HourFit, std::string> FitHour(int t, int s, std::span<const KnownPo
   return fit;
 }
 
+namespace {
+
+// The passes the block loop makes for reading `c` under `calibration`; a
+// product too large for a Single is a limit the counter never reaches.
+std::int64_t PassesAt(Single c, Calibration calibration) {
+  const std::optional<Single> n = CheckedMultiply(c, calibration.scale_factor);
+  return n ? BlockPasses(*n) : kUntilSettled;
+}
+
+Single TimeAfter(int s, Winding wound) { return wound.length / LengthPerMinute[s - 1]; }
+
+// The fewest passes whose model time reaches that of `passes` passes. The
+// time never falls from one pass to the next, and where it stays the same
+// it does so for a pass or two only; so the passes just before are made one
+// by one from a single jump, and the slow search (a jump per probe) is kept
+// for a longer plateau, which the model never shows.
+std::int64_t FirstPassesReaching(int t, int s, std::int64_t passes) {
+  constexpr std::int64_t kWalk = 16;
+  // Every limit below 2^28 makes fewer passes than the loop takes to
+  // settle (the most, 24,326,963, against some 36 million), and the time
+  // still grows between the two (the tests check it for every tape), so the
+  // settled time is reached only by limits that never end.
+  if (passes == kUntilSettled) {
+    assert(TimeAfter(s, WindBlocks(t, 24'326'963)) < TimeAfter(s, WindBlocks(t, kUntilSettled)));
+    return kUntilSettled;
+  }
+  const std::int64_t from = std::max<std::int64_t>(passes - kWalk, 0);
+  Winding wound = WindBlocks(t, from);
+  Single times[kWalk + 1];
+  for (std::int64_t p = from;; wound = WindBlocks(wound, 1), ++p) {
+    times[p - from] = TimeAfter(s, wound);
+    if (p == passes) break;
+  }
+  const Single wanted = times[passes - from];
+  std::int64_t first = from;
+  while (times[first - from] < wanted) ++first;
+  if (first > from || from == 0) return first;
+  std::int64_t below = 0, high = from;  // below falls short (or is 0), high reaches
+  while (high - below > 1) {
+    const std::int64_t middle = below + (high - below) / 2;
+    (TimeAfter(s, WindBlocks(t, middle)) >= wanted ? high : below) = middle;
+  }
+  return TimeAfter(s, WindBlocks(t, below)) >= wanted ? below : high;
+}
+
+}  // namespace
+
 std::optional<U128> ReadingOnOtherRecorder(const Tape& tape, Single reading, Calibration other) {
-  const Single wanted = ModelTime(tape.t, tape.s, reading, tape.calibration);
-  if (wanted.IsZero()) return 0;
-  // The model's time never falls as the reading grows (see
-  // FirstReadingReaching), so doubling and halving find the first.
+  const std::int64_t passes = PassesAt(reading, tape.calibration);
+  if (passes == 0) return 0;
+  // The model's time depends on the passes alone, and never falls as they
+  // grow; nor do the passes as the reading grows (see FirstReadingReaching).
+  // So the answer is the first reading whose passes there reach the fewest
+  // that give this time: a cheap test, where a conversion would not be.
+  const std::int64_t needed = FirstPassesReaching(tape.t, tape.s, passes);
   auto reaches = [&](U128 c) {
     const std::optional<Single> value = ReadingValue(c);
-    return !value || ModelTime(tape.t, tape.s, *value, other) >= wanted;
+    return !value || PassesAt(*value, other) >= needed;
   };
-  U128 below = 0, high = 1;
-  while (!reaches(high)) {
-    below = high;
-    high *= 2;
+  // From the reading scaled by the two recorders' factors, galloping out
+  // to a reading that falls short and one that reaches.
+  constexpr U128 kNoReading = U128(1) << 127;  // no reading's digits reach it
+  const double guess = static_cast<double>(reading.ToFloat()) *
+                       tape.calibration.scale_factor.ToFloat() / other.scale_factor.ToFloat();
+  U128 below = 0, high = 1;  // below falls short (as 0 does), high reaches
+  const U128 start = guess >= 1 && guess < 0x1p126 ? static_cast<U128>(guess) : 1;
+  if (reaches(start)) {
+    high = start;
+    for (U128 step = 1; high > 1; step *= 2) {
+      below = high > step ? high - step : 0;
+      if (!reaches(below)) break;
+      high = below;
+    }
+  } else {
+    below = start;
+    for (U128 step = 1;; step *= 2) {
+      high = below + step;
+      if (high >= kNoReading) return std::nullopt;
+      if (reaches(high)) break;
+      below = high;
+    }
   }
   while (high - below > 1) {
     const U128 middle = below + (high - below) / 2;
