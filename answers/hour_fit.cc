@@ -8,7 +8,6 @@
 #include "answers/clock_time.h"
 #include "answers/shown.h"
 #include "console/number_text.h"
-#include "model/first_reaching.h"
 
 namespace quillmere {
 
@@ -239,17 +238,46 @@ std::variant<HourFit, std::string> FitHour(TapeType t, Speed s, std::span<const 
 }
 
 std::optional<U128> ReadingOnOtherRecorder(const Tape& tape, Single reading, Calibration other) {
-  const Single wanted = TimeBefore(tape, reading);
-  if (wanted.IsZero()) return 0;
-  // The model's time never falls as the reading grows (see
-  // FirstReadingReaching); a reading too large for the screens ends the search.
+  const std::int64_t passes = PassesAt(reading, tape.calibration);
+  if (passes == 0) return 0;
+  // The model's time depends on the passes alone, and never falls as they
+  // grow; nor do the passes as the reading grows (see FirstReadingReaching).
+  // So the answer is the first reading whose passes there reach the fewest
+  // that give this time: a cheap test, where a conversion would not be.
+  const std::int64_t needed = FirstPassesReaching(tape.type, tape.speed, passes);
   auto reaches = [&](U128 c) {
     const std::optional<Single> value = ReadingValue(c);
-    return !value || ModelTime(tape.type, tape.speed, *value, other) >= wanted;
+    return !value || PassesAt(*value, other) >= needed;
   };
-  const std::optional<U128> first = FirstReaching(reaches, ~U128(0));
-  if (!first || !ReadingValue(*first)) return std::nullopt;
-  return first;
+  // From the reading scaled by the two recorders' factors, galloping out
+  // to a reading that falls short and one that reaches.
+  constexpr U128 kNoReading = U128(1) << 127;  // no reading's digits reach it
+  const double guess = static_cast<double>(reading.ToFloat()) *
+                       tape.calibration.scale_factor.ToFloat() / other.scale_factor.ToFloat();
+  U128 below = 0, high = 1;  // below falls short (as 0 does), high reaches
+  const U128 start = guess >= 1 && guess < 0x1p126 ? static_cast<U128>(guess) : 1;
+  if (reaches(start)) {
+    high = start;
+    for (U128 step = 1; high > 1; step *= 2) {
+      below = high > step ? high - step : 0;
+      if (!reaches(below)) break;
+      high = below;
+    }
+  } else {
+    below = start;
+    for (U128 step = 1;; step *= 2) {
+      high = below + step;
+      if (high >= kNoReading) return std::nullopt;
+      if (reaches(high)) break;
+      below = high;
+    }
+  }
+  while (high - below > 1) {
+    const U128 middle = below + (high - below) / 2;
+    (reaches(middle) ? high : below) = middle;
+  }
+  if (!ReadingValue(high)) return std::nullopt;
+  return high;
 }
 
 }  // namespace quillmere

@@ -269,6 +269,20 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+// Blanks around every value go, as around the readings on standard input;
+// a label list's name is a file's, kept as typed.
+Question WithoutBlanks(Question question) {
+  for (std::optional<std::string>* value :
+       {&question.tape, &question.speed, &question.hour, &question.step, &question.format,
+        &question.capture_start, &question.end}) {
+    if (*value) **value = Trimmed(**value);
+  }
+  if (question.mode != Question::Mode::kChapters) {
+    for (std::string& value : question.values) value = Trimmed(value);
+  }
+  return question;
+}
+
 std::string ModeName(const Question& question) {
   return question.mode_option.value_or("a reading");
 }
@@ -279,7 +293,7 @@ std::optional<Single> HourValue(std::string_view option, const std::string& text
                                 Reporter& reporter) {
   const std::size_t room = MostHourDigits(tape.type, tape.speed);
   std::optional<Single> value;
-  if (text.size() <= room) value = text.empty() ? Single() : SmallNumber(text);
+  if (text.size() <= room) value = SmallNumber(text);  // an empty one too, as everywhere
   if (!value) {
     reporter.Refuse(std::string(option) + " " + Shown(text) +
                     ": a one-hour reading is a whole number of at most " + std::to_string(room) +
@@ -565,8 +579,8 @@ int AnswerForRecorders(const Question& question, const Settings& settings, Answe
   return AnswerEachValue(readings, answers, in_is_terminal, flow);
 }
 
-int Answer(const Question& question, const Streams& streams, BlockWriter& writer,
-           std::ostream& out) {
+int Answer(const Question& typed, const Streams& streams, BlockWriter& writer, std::ostream& out) {
+  const Question question = WithoutBlanks(typed);
   Reporter reporter(out, streams.err);
   const std::optional<Settings> settings = ReadSettings(question, reporter);
   if (!settings) return 2;

@@ -1,5 +1,6 @@
 #include "model/tape.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 
@@ -50,6 +51,50 @@ Single MostMinutes(const Tape& tape) {
   return MinutesBefore(tape, Single::FromFloat(0x1.fffffep126f));
 }
 
+std::int64_t PassesAt(Single c, Calibration calibration) {
+  const std::optional<Single> n = CheckedMultiply(c, calibration.scale_factor);
+  return n ? BlockPasses(*n) : kUntilSettled;
+}
+
+namespace {
+
+Single TimeAfter(Speed s, Winding wound) { return wound.length / LengthPerMinute[Index(s)]; }
+
+}  // namespace
+
+// The time never falls from one pass to the next, and where it stays the
+// same it does so for a pass or two only; so the passes just before are made
+// one by one from a single jump, and the slow search (a jump per probe) is
+// kept for a longer plateau, which the model never shows.
+std::int64_t FirstPassesReaching(TapeType t, Speed s, std::int64_t passes) {
+  constexpr std::int64_t kWalk = 16;
+  // Every limit below 2^28 makes fewer passes than the loop takes to
+  // settle (the most, 24,326,963, against some 36 million), and the time
+  // still grows between the two (the tests check it for every tape), so the
+  // settled time is reached only by limits that never end.
+  if (passes == kUntilSettled) {
+    assert(TimeAfter(s, WindBlocks(t, 24'326'963)) < TimeAfter(s, WindBlocks(t, kUntilSettled)));
+    return kUntilSettled;
+  }
+  const std::int64_t from = std::max<std::int64_t>(passes - kWalk, 0);
+  Winding wound = WindBlocks(t, from);
+  Single times[kWalk + 1];
+  for (std::int64_t p = from;; wound = WindBlocks(wound, 1), ++p) {
+    times[p - from] = TimeAfter(s, wound);
+    if (p == passes) break;
+  }
+  const Single wanted = times[passes - from];
+  std::int64_t first = from;
+  while (times[first - from] < wanted) ++first;
+  if (first > from || from == 0) return first;
+  std::int64_t below = 0, high = from;  // below falls short (or is 0), high reaches
+  while (high - below > 1) {
+    const std::int64_t middle = below + (high - below) / 2;
+    (TimeAfter(s, WindBlocks(t, middle)) >= wanted ? high : below) = middle;
+  }
+  return TimeAfter(s, WindBlocks(t, below)) >= wanted ? below : high;
+}
+
 Resolution ModelResolution(const Tape& tape) {
   // The block that the tape's end falls in is the longest: each block winds
   // a larger radius than the one before.
@@ -59,8 +104,8 @@ Resolution ModelResolution(const Tape& tape) {
     return WindBlocks(tape.type, passes).length / per_minute < length;
   };
   // More passes never wind less, and every tape reaches its length.
-  const std::optional<std::int64_t> found = FirstReaching(
-      [&](std::int64_t passes) { return !short_of_length(passes); }, kUntilSettled);
+  const std::optional<std::int64_t> found =
+      FirstReaching([&](std::int64_t passes) { return !short_of_length(passes); }, kUntilSettled);
   assert(found.has_value());
   const std::int64_t high = found.value_or(1);
   auto seconds = [&](std::int64_t pass) {

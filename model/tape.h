@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "console/single/single.h"
@@ -50,6 +51,13 @@ Single TimeBefore(const Tape& tape, Single reading);
 // ends at the loop's fixed point, so this is one conversion of the largest
 // reading.
 Single MostMinutes(const Tape& tape);
+
+// The model's time depends on the passes of its block loop alone. The
+// passes it makes for reading `c` under `calibration` (kUntilSettled, from
+// winding.h's count, for a limit the counter never reaches), and the fewest
+// passes on tape type t at speed s whose time reaches that of `passes`.
+std::int64_t PassesAt(Single c, Calibration calibration);
+std::int64_t FirstPassesReaching(TapeType t, Speed s, std::int64_t passes);
 
 // How coarse the model's times are: it winds whole blocks of 10 of its
 // counter steps, each longer than the one before.

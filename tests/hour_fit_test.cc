@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "answers/clock_time.h"
+#include "console/number_text.h"
 #include "tests/tapes.h"
 
 namespace quillmere {
@@ -205,6 +208,34 @@ TEST(HourFit, ReadingsOnAnotherRecorder) {
       if (c > 0) {
         EXPECT_LT(ModelTime(kT120, kSLP, S(c - 1), other), wanted) << hour << " " << reading;
       }
+    }
+  }
+  // Readings where the time may stay put from one pass to the next (some
+  // in 13 from 1.3E+08 at SLP), past the loop's fixed point, and far past it, on
+  // recorders that count far faster and far slower: the answer is checked
+  // against the model's times at it and at the reading before it.
+  for (const char* hour : {"1523", "1", "3", "99999", "123456789012345"}) {
+    const Calibration other = Calibrate(kT120, kSLP, *CheckedDigitsToSingle(hour));
+    std::vector<std::string> readings = {"268435440", "268435456", "300000000",
+                                         "1000000000000000000000000000000"};
+    for (int i = 0; i < 300; ++i) readings.push_back(std::to_string(130'000'000 + i * 459'217));
+    for (const std::string& reading : readings) {
+      const Single c = *CheckedDigitsToSingle(reading);
+      const Single wanted = ModelTime(kT120, kSLP, c, mine.calibration);
+      const std::optional<U128> there = ReadingOnOtherRecorder(mine, c, other);
+      ASSERT_TRUE(there.has_value()) << hour << " " << reading;
+      EXPECT_GE(ModelTime(kT120, kSLP, *ReadingValue(*there), other), wanted)
+          << hour << " " << reading;
+      EXPECT_LT(ModelTime(kT120, kSLP, *ReadingValue(*there - 1), other), wanted)
+          << hour << " " << reading;
+    }
+  }
+  // What the search relies on for readings past the fixed point: the time
+  // of the largest limit whose loop ends is below the settled time.
+  for (TapeType t : kModelledTypes) {
+    for (Speed s : kAllSpeeds) {
+      const Calibration one = Calibrate(t, s, Single());
+      EXPECT_LT(ModelTime(t, s, S(268435440), one), ModelTime(t, s, S(268435456), one)) << t << s;
     }
   }
   // Same recorder: the first reading of the same block.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,49 @@ TEST(Program, BreakDuringAConversionWaitsForTheNextPoll) {
             rows22.end());
   const std::string second = Pad(15, "Counter Value of  2110  is  60  minutes");
   EXPECT_EQ(host.Row(22).substr(0, second.size()), second);
+}
+
+// Counts the keys the program takes.
+class CountingHost : public HeadlessHost {
+ public:
+  std::optional<KeyResult> TakeKey() override {
+    std::optional<KeyResult> key = HeadlessHost::TakeKey();
+    if (key) ++taken;
+    return key;
+  }
+  long taken = 0;
+};
+
+// A paste waits in the type-ahead: a few hundred keys of readings go in
+// whole, while of a 10 MB paste at most 1,024 keys are ever held or taken
+// (each refused one would cost a tone).
+TEST(Program, APasteFillsTheTypeAheadAndNoMore) {
+  std::string readings;
+  for (int i = 0; i < 200; ++i) readings += "2110\r";
+  CountingHost small;
+  small.OnFlush([&](HeadlessHost& h) {
+    if (h.Row(12).find("Enter counter") != std::string::npos && !readings.empty()) {
+      h.Paste(readings + "0\r");  // the zero at key 1,002 ends the run
+      readings.clear();
+    }
+  });
+  EXPECT_EQ(RunWith(small, kToT60SpDefault), (ProgramEnd{.kind = ProgramEnd::kNormal}));
+
+  CountingHost big;
+  bool pasted = false;
+  std::size_t most_waiting = 0;
+  big.OnFlush([&](HeadlessHost& h) {
+    most_waiting = std::max(most_waiting, h.KeysWaiting());
+    if (!pasted && h.Row(12).find("Enter counter") != std::string::npos) {
+      h.Paste(std::string(10 << 20, '1'));
+      pasted = true;
+      most_waiting = std::max(most_waiting, h.KeysWaiting());
+    }
+  });
+  EXPECT_EQ(RunWith(big, kToT60SpDefault), kHungUp);
+  ASSERT_TRUE(pasted);
+  EXPECT_EQ(most_waiting, 1024u);
+  EXPECT_LE(big.taken, static_cast<long>(kToT60SpDefault.size() + 1024));
 }
 
 // 39 nines overflow a Single: Enter refuses them with a tone and the field

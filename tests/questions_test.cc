@@ -200,6 +200,28 @@ TEST(CommandLine, BadSettingsAndOptionsRefuseEverything) {
       {{"-t", "T-60", "-s", "SLP", "-H", "1234567890123456789012", "1"}, Out("1\t0\n")},
       {{"-t", "T-60", "-s", "SP", "-H", "12a", "1"},
        Err("-H 12a: a one-hour reading is a whole number of at most 21 digits")},
+      // Empty is no value, as for every other option; 0 is the table's.
+      {{"-t", "T-60", "-s", "SP", "-H", "", "1"},
+       Err("-H \"\": a one-hour reading is a whole number of at most 21 digits")},
+      {{"-t", "T-60", "-s", "SP", "-H", " ", "1"},
+       Err("-H \"\": a one-hour reading is a whole number of at most 21 digits")},
+      {{"-t", "T-60", "-s", "SP", "--to-hour", "", "1"},
+       Err("--to-hour \"\": a one-hour reading is a whole number of at most 21 digits")},
+  });
+}
+
+// Blanks around a value go, whichever value it is: the options' as the
+// readings'.
+TEST(CommandLine, BlanksAroundAnyValueAreTreatedAlike) {
+  ExpectAll({
+      {{"-t", " T-120\t", "-s", "EP ", "-H", " 700 ", " 700", "350\r"}, Out("700\t60\n350\t26\n")},
+      {{"-t", "T-60", "-s", " 2", "--chart", "--step", " 30 ", "--format", " csv"},
+       Out("minutes,reading\n0,0\n30,1111\n60,2091\n")},
+      {{"-t", "T-120", "-s", "SP", "--to-hour", " 3500 ", " 1000 "}, Out("1000\t991\n")},
+      {{"-t", "T-120", "-s", "SP", "--fit", " 1000", "30 "},
+       Answer({"-t", "T-120", "-s", "SP", "--fit", "1000", "30"})},
+      {{"-t", "T-120", "-s", "SP", "--calibrate", " 1000=0:12:20 ", "3300=0:55:40\t"},
+       Answer({"-t", "T-120", "-s", "SP", "--calibrate", "1000=0:12:20", "3300=0:55:40"})},
   });
 }
 

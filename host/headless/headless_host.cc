@@ -19,6 +19,10 @@ void HeadlessHost::TypeKey(KeyResult key, std::chrono::nanoseconds at) {
   Release();
 }
 
+void HeadlessHost::Paste(std::string_view characters) {
+  for (char c : characters) Keys().Add(KeyResult(1, c));
+}
+
 void HeadlessHost::PressBreak(std::chrono::nanoseconds at) {
   auto after = std::upper_bound(script_.begin(), script_.end(), at,
                                 [](auto t, const Scripted& s) { return t < s.at; });
@@ -27,7 +31,9 @@ void HeadlessHost::PressBreak(std::chrono::nanoseconds at) {
 }
 
 void HeadlessHost::Release() {
-  while (!script_.empty() && script_.front().at <= now_) {
+  // Scripted keys are typed, not pasted: they wait for room in the queue.
+  while (!script_.empty() && script_.front().at <= now_ &&
+         (script_.front().is_break || Keys().Size() < KeyQueue::kMostKeys)) {
     Scripted event = std::move(script_.front());
     script_.pop_front();
     if (event.is_break) {
@@ -37,6 +43,12 @@ void HeadlessHost::Release() {
       Keys().Add(std::move(event.key));
     }
   }
+}
+
+std::optional<KeyResult> HeadlessHost::TakeKey() {
+  std::optional<KeyResult> key = GridHost::TakeKey();
+  Release();
+  return key;
 }
 
 Cell HeadlessHost::At(int row, int column) const { return Grid().At({row, column}); }

@@ -18,10 +18,15 @@ class HeadlessHost : public GridHost {
   explicit HeadlessHost(int width = 80);
 
   // The script. Keys wait in the order given; each becomes available at its
-  // virtual time (at once when that time has passed). A break likewise.
+  // virtual time (at once when that time has passed), as room in the key
+  // queue allows, so that a long script is typed whole. A break likewise.
   void TypeKeys(std::string_view characters);  // one key per byte, available now
   void TypeKey(KeyResult key, std::chrono::nanoseconds at = {});
   void PressBreak(std::chrono::nanoseconds at = {});
+  // A paste: one key per byte, straight into the key queue now, as a
+  // terminal's read hands them over (a full queue drops the rest).
+  void Paste(std::string_view characters);
+  std::size_t KeysWaiting() const { return Keys().Size(); }
   // Runs at every Flush: lets a test act in the middle of a run.
   void OnFlush(std::function<void(HeadlessHost&)> hook) { on_flush_ = std::move(hook); }
 
@@ -43,6 +48,7 @@ class HeadlessHost : public GridHost {
   bool ToneSounding() const;
 
   // Host, beside what GridHost does.
+  std::optional<KeyResult> TakeKey() override;
   void Flush() override;
   void StartTone(ToneSound tone) override;
   void StopTone() override;

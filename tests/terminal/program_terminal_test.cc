@@ -1,6 +1,8 @@
 // The real program in a real terminal (a private tmux server), as a user runs it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -177,6 +179,37 @@ TEST(ProgramInATerminal, KeysTypedWhileTheSizeNoticeShowsWaitForTheScreen) {
   session.Resize(80, 25);
   ASSERT_TRUE(session.WaitForText("Counter Value of  2110  is  60  minutes into the tape"));
   EndsWithZero(session);
+}
+
+// The peak resident size of `pid` in kB (VmHWM), 0 once it has gone.
+long PeakKb(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// A 10 MB paste through the terminal: the type-ahead keeps 1,024 keys and
+// drops the rest as they are read, so memory stays flat and the program
+// still ends at once on a signal.
+TEST(ProgramInATerminal, AHugePasteIsReadInFlatMemory) {
+  TmuxSession session(Program());
+  const int pid = test::ToTapeTypePrompt(session);
+  ASSERT_NE(pid, 0);
+  {
+    std::ofstream paste(session.Dir() + "/paste");
+    paste << std::string(10 << 20, '1');
+  }
+  session.Tmux({"load-buffer", session.Dir() + "/paste"});
+  session.Tmux({"paste-buffer", "-t", "t"});
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::BytesRead(pid) >= (10 << 20); },
+                                     std::chrono::seconds(60)));
+  EXPECT_LT(PeakKb(pid), 16 * 1024);
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 128 + SIGTERM);
+  EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
 }
 
 }  // namespace
