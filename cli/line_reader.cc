@@ -17,13 +17,28 @@ LineReader::LineReader(ByteSource& source, std::function<void()> before_waiting)
     : source_(source), before_waiting_(std::move(before_waiting)), buffer_(kBlock) {}
 
 bool LineReader::Fill() {
-  if (ended_) return false;
-  if (!source_.Ready() && before_waiting_) before_waiting_();
-  const std::size_t n = source_.Read(buffer_);
-  start_ = 0;
-  end_ = n;
-  ended_ = n == 0;
-  return !ended_;
+  for (;;) {
+    if (ended_) return false;
+    if (!source_.Ready() && before_waiting_) before_waiting_();
+    const std::size_t n = source_.Read(buffer_);
+    start_ = 0;
+    end_ = n;
+    ended_ = n == 0;
+    // The LF of a CR LF split between two reads.
+    if (after_cr_ && n > 0 && buffer_[0] == '\n') start_ = 1;
+    after_cr_ = false;
+    if (start_ < end_ || ended_) return !ended_;
+  }
+}
+
+// The end of the line that starts at `from`: a LF, a CR alone (as old Mac
+// files end them) or a CR LF, which is one; null while it is not in the buffer.
+const char* LineReader::LineEnd(const char* from) const {
+  const std::size_t left = end_ - start_;
+  const auto* lf = static_cast<const char*>(std::memchr(from, '\n', left));
+  const auto* cr = static_cast<const char*>(
+      std::memchr(from, '\r', lf ? static_cast<std::size_t>(lf - from) : left));
+  return cr ? cr : lf;
 }
 
 void LineReader::Keep(std::string_view piece, InputLine& line) {
@@ -43,9 +58,16 @@ std::optional<InputLine> LineReader::Next() {
       break;
     }
     const char* from = buffer_.data() + start_;
-    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', end_ - start_));
+    const char* lf = LineEnd(from);
     const std::size_t length = lf ? static_cast<std::size_t>(lf - from) : end_ - start_;
     start_ += length + (lf ? 1 : 0);
+    if (lf && *lf == '\r') {
+      if (start_ < end_ && buffer_[start_] == '\n') {
+        ++start_;
+      } else if (start_ == end_) {
+        after_cr_ = true;
+      }
+    }
     // Most lines lie whole in the buffer: no copy for them.
     if (lf && !started && length <= kMostKept) {
       line.text = std::string_view(from, length);

@@ -13,7 +13,7 @@
 namespace quillmere {
 
 struct InputLine {
-  std::string_view text;   // without its LF; valid until the next line is read
+  std::string_view text;   // without its line end; valid until the next line is read
   std::size_t number = 0;  // from 1
   bool cut = false;        // longer than kMostKept: text is its start alone
 };
@@ -28,13 +28,14 @@ class LineReader {
   // so that what is answered so far goes out while the input is quiet.
   LineReader(ByteSource& source, std::function<void()> before_waiting);
 
-  // The next line (the last may lack its LF), or nullopt at the end of the
+  // The next line (the last may lack its end: LF, CR LF or CR alone), or nullopt at the end of the
   // input or once a read failed (source.Error() says which). A UTF-8
   // byte-order mark at the very start is passed over.
   std::optional<InputLine> Next();
 
  private:
   bool Fill();
+  const char* LineEnd(const char* from) const;
   void Keep(std::string_view piece, InputLine& line);
 
   ByteSource& source_;
@@ -44,6 +45,7 @@ class LineReader {
   std::string kept_;                 // a line that spans reads
   std::size_t number_ = 0;
   bool ended_ = false;
+  bool after_cr_ = false;  // the last line ended at a CR that ended the buffer
 };
 
 }  // namespace quillmere

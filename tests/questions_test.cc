@@ -291,6 +291,31 @@ TEST(CommandLine, ReadingsFromStandardInput) {
             Usage("no minute counts given, and standard input is a terminal"));
 }
 
+// Every line end ends a line: LF, CR LF and CR alone (old Mac files), also
+// where a read splits a CR LF; the line numbers of refusals count each once.
+TEST(CommandLine, EveryKindOfLineEndEndsALine) {
+  const Question sp = std::get<Question>(ReadArguments({{"-t", "T-60", "-s", "SP"}}));
+  struct Case {
+    std::vector<std::string> pieces;
+    std::string out, err;
+  };
+  const std::string x = "quillmere: line 3: x: a reading is a whole number of at most 39 digits\n";
+  const Case cases[] = {
+      {{"2110\r3000\rx\r2110"}, "2110\t60\n3000\t91\n2110\t60\n", x},
+      {{"2110\r", "\n3000\r\nx\n2110\r"}, "2110\t60\n3000\t91\n2110\t60\n", x},
+      {{"2110\r", "\r", "x\r\r\n2110"}, "2110\t60\n2110\t60\n", x},  // a blank line between
+      {{"2110\r", "", "\n", "3000\n\r"}, "2110\t60\n3000\t91\n", ""},
+  };
+  for (const Case& c : cases) {
+    TextSource in(c.pieces);
+    TextSink out;
+    std::ostringstream err;
+    AnswerQuestion(sp, {in, false, out, err});
+    EXPECT_EQ(out.Text(), c.out) << testing::PrintToString(c.pieces);
+    EXPECT_EQ(err.str(), c.err) << testing::PrintToString(c.pieces);
+  }
+}
+
 // Standard input in the forms the program writes, and as a person types it.
 TEST(CommandLine, InputInTheProgramsOwnForms) {
   const std::vector<std::string_view> sp = {"-t", "T-60", "-s", "SP"};
