@@ -35,12 +35,12 @@ run:
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@./$(BUILD)/quillmere
 
-# The program, its manual page, the completions and, where this
+# The program, stripped, its manual page, the completions and, where this
 # tree builds it, the page under PREFIX (DESTDIR, if set, in front of it).
 PREFIX ?= /usr/local
 install: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere_installable
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # Removes exactly the files `make install` put there, as cmake --install
 # listed them in $(BUILD)/install_manifest.txt (give the same DESTDIR).
