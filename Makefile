@@ -43,14 +43,12 @@ install: configure
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # Removes exactly the files `make install` put there, as cmake --install
-# listed them in $(BUILD)/install_manifest.txt (give the same DESTDIR).
+# listed them in $(BUILD)/install_manifest.txt (give the same DESTDIR), and
+# the folders that are this program's alone.
 uninstall:
-	@[ -f $(BUILD)/install_manifest.txt ] || \
+	@[ -f $(BUILD)/uninstall.cmake ] || \
 	  { echo "nothing to uninstall: no $(BUILD)/install_manifest.txt" >&2; exit 1; }
-	@while IFS= read -r file || [ -n "$$file" ]; do \
-	  file="$(DESTDIR)$$file"; \
-	  if [ -e "$$file" ] || [ -L "$$file" ]; then rm -- "$$file" && echo "removed $$file" || exit 1; fi; \
-	done < $(BUILD)/install_manifest.txt
+	@DESTDIR="$(DESTDIR)" cmake -P $(BUILD)/uninstall.cmake
 
 # $(BUILD)/quillmere_<version>_<arch>.deb: the program, its manual page, copyright,
 # changelog and, where this tree builds it, the page.
