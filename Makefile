@@ -3,7 +3,6 @@
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
 FUZZBUILD  ?= build-fuzz
-WEBBUILD   ?= build-web
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS  += --no-print-directory
@@ -36,29 +35,25 @@ run:
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
 	@./$(BUILD)/quillmere
 
-# The program, its manual page and the page under PREFIX (DESTDIR, if set, in front of it).
-# The page too, where Emscripten is found.
-PAGE := $(if $(shell command -v emcmake 2>/dev/null),web)
+# The program, stripped, its manual page, the completions and, where this
+# tree builds it, the page under PREFIX (DESTDIR, if set, in front of it).
 PREFIX ?= /usr/local
-install: configure $(PAGE)
-	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmere_installable
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # Removes exactly the files `make install` put there, as cmake --install
-# listed them in $(BUILD)/install_manifest.txt (give the same DESTDIR).
+# listed them in $(BUILD)/install_manifest.txt (give the same DESTDIR), and
+# the folders that are this program's alone.
 uninstall:
-	@[ -f $(BUILD)/install_manifest.txt ] || \
+	@[ -f $(BUILD)/uninstall.cmake ] || \
 	  { echo "nothing to uninstall: no $(BUILD)/install_manifest.txt" >&2; exit 1; }
-	@while IFS= read -r file || [ -n "$$file" ]; do \
-	  file="$(DESTDIR)$$file"; \
-	  if [ -e "$$file" ] || [ -L "$$file" ]; then rm -- "$$file" && echo "removed $$file" || exit 1; fi; \
-	done < $(BUILD)/install_manifest.txt
+	@DESTDIR="$(DESTDIR)" cmake -P $(BUILD)/uninstall.cmake
 
 # $(BUILD)/quillmere_<version>_<arch>.deb: the program, its manual page, copyright,
-# changelog and the page.
-package: configure $(PAGE)
-	@cmake --build $(BUILD) -j $(JOBS) --target quillmere quillmere_compressed_manual \
-	  quillmere_compressed_changelog
+# changelog and, where this tree builds it, the page.
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmere_installable
 	@cd $(BUILD) && cpack
 
 # Each stage's time is printed at the end. It first installs what the machine
@@ -73,11 +68,9 @@ test:
 	done; \
 	echo "time per stage:$$times"
 
-# The browser test opens the page that `make web` builds, its warnings errors as here.
+# The page (where Emscripten is found) is built with the rest, its warnings errors too.
 test-release:
-	@$(MAKE) --no-print-directory web WEB_OPTIONS=-DQUILLMERE_WERROR=ON
-	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON \
-	  -DQUILLMERE_PAGE=$(abspath $(WEBBUILD))/quillmere.html)
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON)
 	@cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
@@ -117,15 +110,13 @@ fuzz: fuzz-build
 test-fuzz: fuzz-build
 	@tests/fuzz/run $(FUZZBUILD) 5
 
-# The program as one web page, $(WEBBUILD)/quillmere.html, with Emscripten
-# (whose tools load their JavaScript modules from Debian's Node.js folder).
+# The program as one web page, $(BUILD)/web/quillmere.html, built with
+# Emscripten by the same build (which makes it anyway where Emscripten is found).
 web:
 	@command -v emcmake >/dev/null 2>&1 || \
 	  { echo "make web needs Emscripten (tools/install-deps installs it)" >&2; exit 1; }
-	@mkdir -p $(WEBBUILD)
-	@NODE_PATH=/usr/share/nodejs emcmake cmake -S host/web -B $(WEBBUILD) \
-	  -DCMAKE_BUILD_TYPE=Release $(WEB_OPTIONS) >$(WEBBUILD)/configure.log 2>&1 || { cat $(WEBBUILD)/configure.log; exit 1; }
-	@NODE_PATH=/usr/share/nodejs cmake --build $(WEBBUILD) -j $(JOBS)
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_WEB=ON)
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmere_page
 
 # Google Benchmark and the real program through a pseudo-terminal; a short
 # report, with the full output left in $(BUILD)/bench.json and bench.txt.
@@ -136,8 +127,8 @@ bench:
 	@tools/install-deps --bench
 	@$(MAKE) --no-print-directory all web
 	@bench/report $(BUILD)
-	@node bench/page.mjs $(WEBBUILD)/quillmere.html
-	@node bench/lighthouse.mjs $(WEBBUILD)/quillmere.html
+	@node bench/page.mjs $(BUILD)/web/quillmere.html
+	@node bench/lighthouse.mjs $(BUILD)/web/quillmere.html
 
 # One-line faults put into a scratch copy (build-mutants/), each of which a
 # test must catch; the table is in the script. Not part of `make test`.
@@ -153,4 +144,4 @@ format-check:
 	@git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) $(ARMBUILD) build-mutants
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(ARMBUILD) build-mutants

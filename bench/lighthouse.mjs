@@ -13,7 +13,7 @@ import { chromiumPath } from '../tests/browser/browser.mjs';
 const GOALS = { performance: 95, accessibility: 100, 'best-practices': 100, seo: 100 };
 const NOT_COUNTED = { seo: ['robots-txt'] };
 
-const page = readFileSync(resolve(process.argv[2] || 'build-web/quillmere.html'));
+const page = readFileSync(resolve(process.argv[2] || 'build/web/quillmere.html'));
 const server = createServer((request, response) => {
   if (request.url === '/' || request.url === '/quillmere.html') {
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });

@@ -1,5 +1,5 @@
 // The page's figures in headless Chromium: size, load to title, key to echo, idle cost.
-//   node bench/page.mjs [PAGE]      (`make bench` runs it on build-web/quillmere.html)
+//   node bench/page.mjs [PAGE]      (`make bench` runs it on build/web/quillmere.html)
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -14,7 +14,7 @@ const LOADS = 5;
 const ECHOES = 100;
 const IDLE_SECONDS = 5;
 
-const path = resolve(process.argv[2] || 'build-web/quillmere.html');
+const path = resolve(process.argv[2] || 'build/web/quillmere.html');
 const url = pathToFileURL(path).href;
 const bytes = readFileSync(path);
 

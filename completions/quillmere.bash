@@ -1,7 +1,18 @@
 # Bash completion for quillmere: its options, the tape types, the speeds, the
 # forms of --format and the label list of --chapters. Installed as completions/quillmere, loaded on demand.
 _quillmere() {
-  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  local cword=$COMP_CWORD
+  local cur=${COMP_WORDS[cword]} prev=${COMP_WORDS[cword - 1]}
+  # Bash splits a word at "=" (it is in COMP_WORDBREAKS): --tape=T-6 comes as
+  # the words --tape, = and T-6, and right after the "=" the word is "=" itself,
+  # of which only what follows it is replaced.
+  # (A short option takes no "=": -t=T-60 would give the tape "=T-60".)
+  if [[ $cur == = && $prev == --* ]]; then
+    cur=
+  elif [[ $prev == = && $cword -ge 2 ]]; then
+    prev=${COMP_WORDS[cword - 2]}
+    [[ $prev == --* ]] || return
+  fi
   local long='--help --version --tape --speed --hour --format --step --capture-start --end
     --at --chart --left --fit --calibrate --chapters --to-hour'
   local forms='text csv ffmetadata mkv vtt'
@@ -13,20 +24,25 @@ _quillmere() {
     --chapters) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     -H | --hour | --step | --capture-start | --end | --to-hour) return ;;  # a number of the user's own
   esac
+  # Where "=" is not a word break, the option and its value are one word,
+  # all of which the completion replaces.
+  local option=
   if [[ -z $values && $cur == --*=* ]]; then
-    local option=${cur%%=*}
+    option=${cur%%=*}
     cur=${cur#*=}
     case $option in
       --tape) values='T-60 T-120' ;;
       --speed) values='SP EP LP SLP' ;;
       --format) values=$forms ;;
+      --chapters) COMPREPLY=($(compgen -f -- "$cur")) ;;
       *) return ;;
     esac
   fi
   if [[ -n $values ]]; then
     COMPREPLY=($(compgen -W "$values" -- "$cur"))
-  elif [[ $cur == -* ]]; then
+  elif [[ -z $option && $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$long -h -t -s -H" -- "$cur"))
   fi
+  [[ -z $option ]] || COMPREPLY=("${COMPREPLY[@]/#/$option=}")
 }
 complete -F _quillmere quillmere

@@ -7,7 +7,7 @@ import { pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
 import { launch } from './browser.mjs';
 
-const pageUrl = pathToFileURL(process.env.QUILLMERE_PAGE || 'build-web/quillmere.html').href;
+const pageUrl = pathToFileURL(process.env.QUILLMERE_PAGE || 'build/web/quillmere.html').href;
 const expectedScreens = process.env.QUILLMERE_EXPECTED || 'build/tests/browser/expected_screens';
 
 // The text palette, as the page must draw it.
