@@ -52,7 +52,13 @@ Single ConvertCounter(int t, int s, Single c, Calibration calibration) {
 
 Single ModelTime(int t, int s, Single c, Calibration calibration) {
   AssertIndexes(t, s);
-  assert(t <= static_cast<int>(StartRadius.size()));
+  return Quotient(s, WoundLength(t, c, calibration));
+}
+
+Single RoundedMinutes(Single time) { return Rounded(time); }
+
+Single WoundLength(int t, Single c, Calibration calibration) {
+  assert(t >= 1 && t <= static_cast<int>(StartRadius.size()));
   // A product too large for a Single is a limit that no block counter reaches.
   const std::optional<Single> n = CheckedMultiply(c, calibration.scale_factor);
   const std::int64_t passes = n ? BlockPasses(*n) : kUntilSettled;
@@ -64,7 +70,7 @@ Single ModelTime(int t, int s, Single c, Calibration calibration) {
   // the radius stops at 2^17 and the length at 2^49, each once its step is
   // less than half a unit in its last place.
   assert(IsInRange(wound.length) && IsInRange(wound.radius));
-  return Quotient(s, wound.length);
+  return wound.length;
 }
 
 CounterConverter::CounterConverter(int t, int s, Calibration calibration)
