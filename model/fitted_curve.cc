@@ -9,8 +9,8 @@ namespace quillmere {
 
 namespace {
 
-// Whole numbers are exact in a double up to here, and a reading's neighbours
-// are one apart.
+// Whole numbers are exact in a double up to here: a reading's neighbours are
+// one away.
 constexpr double kReadingLimit = 0x1p53;
 
 // The least-squares problem reduced so far: the upper triangle R = [r11 r12;
@@ -138,43 +138,20 @@ std::variant<double, CurveRefusal> FirstReadingOnCurve(const FittedCurve& curve,
   const double estimate = base <= 0 ? 0 : 2 * base / (curve.a + std::sqrt(discriminant));
   if (estimate > peak) return CurveRefusal::kPastThePeak;
 
-  // 3. The estimate is within a reading or so; gallop from it to a reading
-  //    that falls short and one that reaches, then halve. A reading past the
-  //    peak counts as reaching, so that the minutes stay a rising function
-  //    of the reading; an answer there is refused.
+  // 3. The estimate is within a reading of the answer, or a few near a
+  //    peak, where the curve is flat: settle it by its neighbours. A reading
+  //    past the peak counts as reaching, so that the minutes stay a rising
+  //    function of the reading; an answer there is refused.
   auto reaches = [&](double c) { return c > peak || Minutes(curve, c, speeds) >= minutes; };
-  double high = std::max(1.0, std::ceil(estimate));
-  if (high > kReadingLimit) return CurveRefusal::kOutOfReach;
-  double low;  // falls short, or is 0: nothing below reading 1 is asked
-  if (reaches(high)) {
-    for (double step = 1;; step *= 2) {
-      low = high - step;
-      if (low < 1) {
-        low = 0;
-        break;
-      }
-      if (!reaches(low)) break;
-      high = low;
-    }
-  } else {
-    low = high;
-    for (double step = 1;; step *= 2) {
-      high = low + step;
-      if (high >= kReadingLimit) {
-        high = kReadingLimit;
-        if (!reaches(high)) return CurveRefusal::kOutOfReach;
-        break;
-      }
-      if (reaches(high)) break;
-      low = high;
-    }
+  double first = std::max(1.0, std::ceil(estimate));
+  if (first > kReadingLimit) return CurveRefusal::kOutOfReach;
+  while (first > 1 && reaches(first - 1)) --first;
+  while (!reaches(first)) {
+    if (first == kReadingLimit) return CurveRefusal::kOutOfReach;
+    ++first;
   }
-  while (high - low > 1) {
-    const double middle = low + std::floor((high - low) / 2);
-    (reaches(middle) ? high : low) = middle;
-  }
-  if (high > peak) return CurveRefusal::kPastThePeak;
-  return high;
+  if (first > peak) return CurveRefusal::kPastThePeak;
+  return first;
 }
 
 double CurveRootMeanSquare(const FittedCurve& curve, std::span<const KnownTime> points,

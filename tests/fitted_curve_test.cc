@@ -345,19 +345,28 @@ TEST(FittedCurve, FirstReadingReachingMinutesMatchesASearch) {
             CurveRefusal::kOutOfReach);
 }
 
-// On fitted curves, which are not dyadic: the answer reaches M and the
-// reading before it does not.
+// On curves that are not dyadic, fitted ones among them: the answer reaches
+// M and the reading before it does not.
 TEST(FittedCurve, FirstReadingIsCheckedAtItsNeighbour) {
   const KnownTime take_up[] = {{1200, 940}, {4000, 4025}, {7100, 8690}};
   const KnownTime supply[] = {{1000, 1750}, {3000, 4400}, {6000, 8110}};
   const SpeedChange to_ep[] = {{2890, kEP}};
   struct Case {
-    std::span<const KnownTime> points;
+    FittedCurve curve;
     Speeds speeds;
   };
-  const Case cases[] = {{take_up, {}}, {supply, {}}, {take_up, {.start = kSP, .changes = to_ep}}};
+  const Case cases[] = {
+      {Curve(FitCurve(take_up)), {}},
+      {Curve(FitCurve(supply)), {}},
+      {Curve(FitCurve(take_up, {.start = kSP, .changes = to_ep})),
+       {.start = kSP, .changes = to_ep}},
+      // Readings where the time is exactly 60 M - 30 (1800 for M = 11, 1470
+      // for M = 1), whose estimates land just above them.
+      {{.a = 1.0 / 8, .b = 1.0 / 8000}, {}},
+      {{.a = 1.0 / 49, .b = 0}, {}},
+  };
   for (const Case& c : cases) {
-    const FittedCurve curve = Curve(FitCurve(c.points, c.speeds));
+    const FittedCurve& curve = c.curve;
     for (double m = 0; m <= 200; ++m) {
       const auto got = FirstReadingOnCurve(curve, m, c.speeds);
       if (std::holds_alternative<CurveRefusal>(got)) {
