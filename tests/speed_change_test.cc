@@ -64,7 +64,7 @@ TEST(SpeedChange, WithoutAChangeBeforeTheReadingTheModelIsUnchanged) {
         std::vector<float> readings = {0, 1, 10, 11, 2110, 2890, 3500, 1e6f, 3e8f, 1e20f};
         for (float c = 3; c < 12000; c += 37) readings.push_back(c);
         for (float c : readings) {
-          const SpeedChange at[] = {{c, kEP}}, after[] = {{c + 1, kSLP}, {c + 500, kSP}};
+          const SpeedChange at[] = {{c, kEP}}, after[] = {{c * 2 + 1, kSLP}, {c * 4 + 2, kSP}};
           for (std::span<const SpeedChange> changes :
                {std::span<const SpeedChange>(), std::span<const SpeedChange>(at),
                 std::span<const SpeedChange>(after)}) {
