@@ -41,6 +41,12 @@ Single ConvertCounter(TapeType t, Speed s, Single c, Calibration calibration) {
 }
 
 Single ModelTime(TapeType t, Speed s, Single c, Calibration calibration) {
+  return Quotient(s, WoundLength(t, c, calibration));
+}
+
+Single RoundedMinutes(Single time) { return Rounded(time); }
+
+Single WoundLength(TapeType t, Single c, Calibration calibration) {
   assert(Index(t) < StartRadius.size());
   // A product too large for a Single is a limit that no block counter reaches.
   const std::optional<Single> n = CheckedMultiply(c, calibration.scale_factor);
@@ -53,7 +59,7 @@ Single ModelTime(TapeType t, Speed s, Single c, Calibration calibration) {
   // the radius stops at 2^17 and the length at 2^49, each once its step is
   // less than half a unit in its last place.
   assert(IsInRange(wound.length) && IsInRange(wound.radius));
-  return Quotient(s, wound.length);
+  return wound.length;
 }
 
 CounterConverter::CounterConverter(TapeType t, Speed s, Calibration calibration)

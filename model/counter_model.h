@@ -30,6 +30,15 @@ Single ConvertCounter(TapeType t, Speed s, Single c, Calibration calibration);
 // steps of one block of 10 of the model's counter steps, never between them.
 Single ModelTime(TapeType t, Speed s, Single c, Calibration calibration);
 
+// The length L the block loop winds up to reading `c` (the loop's limit is
+// c x F): what ModelTime divides by the speed's length per minute. It never
+// falls as c grows. t is T-60 or T-120.
+Single WoundLength(TapeType t, Single c, Calibration calibration);
+
+// The model's rounding of a time in minutes (0 or more) to whole minutes:
+// WholePart(time + 0.5), as ConvertCounter rounds ModelTime.
+Single RoundedMinutes(Single time);
+
 // ConvertCounter for many readings of one tape, bit for bit: the lengths of
 // the passes it makes one by one are worked out once (some 70 KB), so that a
 // reading below about 180,000 (at a scale factor of 1) is a look-up.
