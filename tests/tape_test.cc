@@ -64,8 +64,7 @@ TEST(FirstReaching, FindsTheFirstAndStopsAtTheLimit) {
   auto at_64 = [](std::uint64_t n) { return n >= 64; };
   EXPECT_EQ(FirstReaching(at_64, std::uint64_t{64}), 64u);
   EXPECT_EQ(FirstReaching(at_64, std::uint64_t{63}), std::nullopt);
-  EXPECT_EQ(FirstReaching([](std::uint64_t) { return false; }, std::uint64_t{1000}),
-            std::nullopt);
+  EXPECT_EQ(FirstReaching([](std::uint64_t) { return false; }, std::uint64_t{1000}), std::nullopt);
 }
 
 }  // namespace

@@ -50,7 +50,6 @@ class Single {
   friend Single operator/(Single a, Single b);
   friend std::optional<Single> CheckedMultiply(Single a, Single b);
 
-
  private:
   constexpr explicit Single(float f) : value_(f) {}
   float value_ = 0;

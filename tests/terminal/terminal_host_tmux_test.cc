@@ -1,6 +1,4 @@
 // TerminalHost on a real terminal: a driver program run in a private tmux server.
-#include "host/terminal/terminal_host.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "host/keys/key_decoder.h"
+#include "host/terminal/terminal_host.h"
 #include "tests/helpers.h"
 #include "tests/terminal/captured_screen.h"
 #include "tests/terminal/tmux_session.h"
