@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "answers/shown.h"
+#include "cli/question_table.h"
 
 namespace quillmere {
 
@@ -16,10 +17,10 @@ using Mode = Question::Mode;
 // What an option does once read.
 enum class Kind { kHelp, kVersion, kValue, kMode };
 
-// Every option the program takes. Abbreviations are matched against every
-// long name here, so a new option is one more row and nothing else; a value
-// option needs a member of Question to hold what it is given, a question's
-// option a Mode.
+// Every option the program takes: the value options here, and each
+// question's own from the question table. Abbreviations are matched against
+// every long name, so a new option is one more row and nothing else; a value
+// option needs a member of Question to hold what it is given.
 struct OptionSpec {
   char short_name;             // '\0' for a long name alone
   std::string_view long_name;  // without the leading "--"
@@ -27,7 +28,7 @@ struct OptionSpec {
   std::optional<std::string> Question::*value = nullptr;  // for kValue
   Mode mode = Mode::kMinutes;                             // for kMode
 };
-constexpr OptionSpec kOptions[] = {
+constexpr OptionSpec kValueOptions[] = {
     {'h', "help", Kind::kHelp},
     {'\0', "version", Kind::kVersion},
     {'t', "tape", Kind::kValue, &Question::tape},
@@ -37,14 +38,19 @@ constexpr OptionSpec kOptions[] = {
     {'\0', "step", Kind::kValue, &Question::step},
     {'\0', "capture-start", Kind::kValue, &Question::capture_start},
     {'\0', "end", Kind::kValue, &Question::end},
-    {'\0', "at", Kind::kMode, nullptr, Mode::kAt},
-    {'\0', "chart", Kind::kMode, nullptr, Mode::kChart},
-    {'\0', "left", Kind::kMode, nullptr, Mode::kLeft},
-    {'\0', "fit", Kind::kMode, nullptr, Mode::kFit},
-    {'\0', "calibrate", Kind::kMode, nullptr, Mode::kCalibrate},
-    {'\0', "chapters", Kind::kMode, nullptr, Mode::kChapters},
-    {'\0', "to-hour", Kind::kMode, nullptr, Mode::kToHour},
 };
+
+const std::vector<OptionSpec>& Options() {
+  static const std::vector<OptionSpec> options = [] {
+    std::vector<OptionSpec> all(std::begin(kValueOptions), std::end(kValueOptions));
+    for (const QuestionSpec& question : QuestionTable()) {
+      if (question.option.empty()) continue;  // the readings' minutes, asked without one
+      all.push_back({'\0', question.option.substr(2), Kind::kMode, nullptr, question.mode});
+    }
+    return all;
+  }();
+  return options;
+}
 
 std::string UnknownArgument(std::string_view arg) {
   return "unknown argument '" + Shown(arg) + "'";
@@ -64,7 +70,7 @@ struct Match {
   std::string refusal;
 };
 
-Match Refused(std::string refusal) {
+Match NoMatch(std::string refusal) {
   Match match;
   match.refusal = std::move(refusal);
   return match;
@@ -83,21 +89,21 @@ Match MatchLong(std::string_view arg) {
   const std::size_t equals = arg.find('=');
   const std::string_view name = arg.substr(2, equals == arg.npos ? arg.npos : equals - 2);
   std::vector<const OptionSpec*> found;
-  for (const OptionSpec& option : kOptions) {
+  for (const OptionSpec& option : Options()) {
     if (option.long_name == name) {
       found = {&option};
       break;
     }
     if (!name.empty() && option.long_name.starts_with(name)) found.push_back(&option);
   }
-  if (found.empty()) return Refused(UnknownArgument(arg));
+  if (found.empty()) return NoMatch(UnknownArgument(arg));
   if (found.size() > 1) {
     std::string refusal = "--" + Shown(name) + " is ambiguous: it could be";
     for (const OptionSpec* option : found) {
       refusal += (option == found.front() ? " --" : (option == found.back() ? " or --" : ", --"));
       refusal += option->long_name;
     }
-    return Refused(refusal);
+    return NoMatch(refusal);
   }
   Match match = Matched(*found.front(), "--" + std::string(found.front()->long_name));
   if (equals != arg.npos) match.attached = arg.substr(equals + 1);
@@ -106,10 +112,11 @@ Match MatchLong(std::string_view arg) {
 
 // "-t", or "-tVALUE" for an option that takes a value.
 Match MatchShort(std::string_view arg) {
-  const auto option = std::find_if(std::begin(kOptions), std::end(kOptions),
+  const std::vector<OptionSpec>& options = Options();
+  const auto option = std::find_if(options.begin(), options.end(),
                                    [&](const OptionSpec& o) { return o.short_name == arg[1]; });
-  if (option == std::end(kOptions) || (arg.size() > 2 && option->kind != Kind::kValue)) {
-    return Refused(UnknownArgument(arg));
+  if (option == options.end() || (arg.size() > 2 && option->kind != Kind::kValue)) {
+    return NoMatch(UnknownArgument(arg));
   }
   Match match = Matched(*option, std::string(arg.substr(0, 2)));
   if (arg.size() > 2) match.attached = arg.substr(2);
@@ -119,7 +126,7 @@ Match MatchShort(std::string_view arg) {
 Match MatchOption(std::string_view arg) {
   Match match = arg.starts_with("--") ? MatchLong(arg) : MatchShort(arg);
   if (match.option && match.attached && match.option->kind != Kind::kValue) {
-    return Refused(Shown(arg) + ": " + match.name + " takes no value");
+    return NoMatch(Shown(arg) + ": " + match.name + " takes no value");
   }
   return match;
 }
@@ -165,7 +172,7 @@ class QuestionReader {
   std::optional<std::string> Take(const Match& match) {
     if (!match.option) return match.refusal;
     const OptionSpec& option = *match.option;
-    bool& seen = seen_[static_cast<std::size_t>(&option - kOptions)];
+    std::vector<bool>::reference seen = seen_[static_cast<std::size_t>(&option - Options().data())];
     if (seen && option.kind != Kind::kMode) return match.name + " given twice";
     if (option.kind == Kind::kMode) return TakeMode(match);
     seen = true;
@@ -199,7 +206,7 @@ class QuestionReader {
   std::span<const std::string_view> args_;
   std::size_t next_ = 0;
   Question question_;
-  bool seen_[std::size(kOptions)] = {};
+  std::vector<bool> seen_ = std::vector<bool>(Options().size());
 };
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace quillmere {
 
 namespace {
 
-WholeAnswer Refused(std::string message) { return {"", {std::move(message)}, 2}; }
+WholeAnswer RefusedAnswer(std::string message) { return {"", {std::move(message)}, 2}; }
 
 // Tenths of a second with their sign: "+6.6", "-0.4", "0.0".
 std::string Tenths(std::int64_t tenths) {
@@ -73,13 +73,13 @@ WholeAnswer AnswerCalibration(TapeType t, Speed s, std::span<const std::string> 
   for (const std::string& point : points) {
     std::variant<KnownPoint, std::string> read = ReadKnownPoint(point);
     if (const std::string* refusal = std::get_if<std::string>(&read)) {
-      return Refused("--calibrate " + Shown(point) + ": " + *refusal);
+      return RefusedAnswer("--calibrate " + Shown(point) + ": " + *refusal);
     }
     known.push_back(std::get<KnownPoint>(read));
   }
   std::variant<HourFit, std::string> fitted = FitHour(t, s, known, MostHourReading(t, s));
   if (const std::string* refusal = std::get_if<std::string>(&fitted)) {
-    return Refused("--calibrate: " + *refusal);
+    return RefusedAnswer("--calibrate: " + *refusal);
   }
   const HourFit& fit = std::get<HourFit>(fitted);
   const Tape tape{.type = t, .speed = s, .calibration = {}};
@@ -100,25 +100,25 @@ WholeAnswer AnswerChapters(const ChapterQuestion& question) {
   if (question.format) {
     const std::optional<ChapterFormat> format = ChapterFormatNamed(*question.format);
     if (!format) {
-      return Refused("--format " + Shown(*question.format) +
-                     ": ffmetadata, mkv, vtt, text or csv is expected");
+      return RefusedAnswer("--format " + Shown(*question.format) +
+                           ": ffmetadata, mkv, vtt, text or csv is expected");
     }
     settings.format = *format;
   }
   if (question.capture_start) {
     const std::optional<U128> reading = OptionReading(*question.capture_start);
-    if (!reading) return Refused(NotAReading("--capture-start", *question.capture_start));
+    if (!reading) return RefusedAnswer(NotAReading("--capture-start", *question.capture_start));
     settings.capture_start = *reading;
   }
   if (question.end) {
     const std::optional<U128> reading = OptionReading(*question.end);
-    if (!reading) return Refused(NotAReading("--end", *question.end));
+    if (!reading) return RefusedAnswer(NotAReading("--end", *question.end));
     settings.end = *reading;
   }
   std::variant<ChapterFile, LabelRefusal> made = MakeChapterFile(question.list, settings);
   if (const LabelRefusal* refusal = std::get_if<LabelRefusal>(&made)) {
     const std::string where = refusal->line == 0 ? "" : ", line " + std::to_string(refusal->line);
-    return Refused(question.list_name + where + ": " + refusal->message);
+    return RefusedAnswer(question.list_name + where + ": " + refusal->message);
   }
   ChapterFile& file = std::get<ChapterFile>(made);
   WholeAnswer answer{.out = std::move(file.bytes), .err = {}, .exit_status = 0};
