@@ -37,6 +37,7 @@ constexpr OptionSpec kOptions[] = {
     {'\0', "step", Kind::kValue, &Question::step},
     {'\0', "capture-start", Kind::kValue, &Question::capture_start},
     {'\0', "end", Kind::kValue, &Question::end},
+    {'o', "output", Kind::kValue, &Question::output},
     {'\0', "at", Kind::kMode, nullptr, Mode::kAt},
     {'\0', "chart", Kind::kMode, nullptr, Mode::kChart},
     {'\0', "left", Kind::kMode, nullptr, Mode::kLeft},
