@@ -38,6 +38,7 @@ constexpr OptionSpec kValueOptions[] = {
     {'\0', "step", Kind::kValue, &Question::step},
     {'\0', "capture-start", Kind::kValue, &Question::capture_start},
     {'\0', "end", Kind::kValue, &Question::end},
+    {'o', "output", Kind::kValue, &Question::output},
 };
 
 const std::vector<OptionSpec>& Options() {

@@ -33,6 +33,7 @@ struct Refusal {
 struct Question {
   enum class Mode { kMinutes, kAt, kChart, kLeft, kFit, kCalibrate, kChapters, kToHour };
   std::optional<std::string> tape, speed, hour, step, format, capture_start, end;
+  std::optional<std::string> output;       // -o FILE; standard output without it
   std::optional<std::string> mode_option;  // the question's option, e.g. "--at"
   Mode mode = Mode::kMinutes;
   std::vector<std::string> values;  // "-" stands for standard input

@@ -8,9 +8,9 @@
 
 namespace quillmere {
 
-// A stream buffer for std::ostream: it writes when its block is full and
-// when flushed. Once a write fails it takes nothing more (the stream is
-// then bad) and the sink's Error() says why.
+// A stream buffer for std::ostream: it writes when its block is full (up to
+// its last line end) and when flushed (all of it). Once a write fails it takes nothing more (the
+// stream is then bad) and the sink's Error() says why.
 class BlockWriter : public std::streambuf {
  public:
   explicit BlockWriter(ByteSink& sink);
@@ -24,7 +24,7 @@ class BlockWriter : public std::streambuf {
   int sync() override;
 
  private:
-  bool WriteBlock();
+  bool WriteBlock(bool all);  // else up to the last line end
 
   ByteSink& sink_;
   std::vector<char> block_;

@@ -32,7 +32,7 @@ int AnswerQuestion(const Question& question, const Streams& streams) {
   const int status = Answer(question, streams, writer, out);
   // Answers that never arrived are a failure, not a silent success.
   if (!out.flush() || writer.Failed()) {
-    streams.err << std::string(kMe) + FailureText("standard output", streams.out.Error()) + '\n'
+    streams.err << std::string(kMe) + FailureText(streams.out_name, streams.out.Error()) + '\n'
                 << std::flush;
     return 2;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "cli/arguments.h"
 #include "cli/byte_streams.h"
@@ -13,6 +14,7 @@ struct Streams {
   bool in_is_terminal = false;  // then read only where "-" asks for it
   ByteSink& out;
   std::ostream& err;
+  std::string out_name = "standard output";  // as a failed write names it
 };
 
 // Answers `question`, one line per value on `out`, written in blocks and

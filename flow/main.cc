@@ -10,7 +10,7 @@
 
 #include "cli/arguments.h"
 #include "cli/descriptor_streams.h"
-#include "cli/questions.h"
+#include "cli/output_file.h"
 #include "cli/responses.h"
 #include "flow/program.h"
 #include "host/terminal/terminal_host.h"
@@ -45,9 +45,8 @@ struct Run {
   int operator()(const FullScreen&) const { return RunFullScreen(); }
   int operator()(const Question& question) const {
     DescriptorSource in(STDIN_FILENO);
-    DescriptorSink out(STDOUT_FILENO);
     // Readings may come on standard input, unless a person would have to type them there.
-    return AnswerQuestion(question, {in, isatty(STDIN_FILENO) == 1, out, std::cerr});
+    return AnswerToOutput(question, in, isatty(STDIN_FILENO) == 1, std::cerr);
   }
   int operator()(const auto& other) const { return Write(Respond(other)); }
 };
