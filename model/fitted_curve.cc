@@ -12,6 +12,9 @@ namespace {
 // Whole numbers are exact in a double up to here: a reading's neighbours are
 // one away.
 constexpr double kReadingLimit = 0x1p53;
+// Some two million years: 60 M - 30 is exact, and far below the time of any
+// reading below kReadingLimit on any curve a fit gives.
+constexpr double kMostMinutes = 0x1p40;
 
 // The least-squares problem reduced so far: the upper triangle R = [r11 r12;
 // 0 r22] and the first two elements (q1, q2) of Q^T y, for Q R the rows
@@ -113,8 +116,10 @@ std::int64_t CurveMilliseconds(double seconds) {
 std::variant<double, CurveRefusal> FirstReadingOnCurve(const FittedCurve& curve, double minutes,
                                                        const Speeds& speeds) {
   assert(curve.a > 0);
-  assert(minutes >= 0 && minutes <= 0x1p40 && minutes == std::floor(minutes));
+  assert(minutes >= 0 && minutes == std::floor(minutes));
   const double peak = CurvePeak(curve);
+  if (minutes > kMostMinutes)
+    return peak < kReadingLimit ? CurveRefusal::kPastThePeak : CurveRefusal::kOutOfReach;
   // The least time whose whole minutes reach `minutes`: t / 60 + 1/2 >= M.
   const double target = 60 * minutes - 30;
 
@@ -138,6 +143,7 @@ std::variant<double, CurveRefusal> FirstReadingOnCurve(const FittedCurve& curve,
   if (discriminant < 0) return CurveRefusal::kPastThePeak;  // above the peak's time
   const double estimate = base <= 0 ? 0 : 2 * base / (curve.a + std::sqrt(discriminant));
   if (estimate > peak) return CurveRefusal::kPastThePeak;
+  if (!(estimate <= kReadingLimit)) return CurveRefusal::kOutOfReach;  // or not a number
 
   // 3. The estimate is within a reading of the answer, or a few near a
   //    peak, where the curve is flat: settle it by its neighbours. A reading
@@ -145,7 +151,6 @@ std::variant<double, CurveRefusal> FirstReadingOnCurve(const FittedCurve& curve,
   //    function of the reading; an answer there is refused.
   auto reaches = [&](double c) { return c > peak || Minutes(curve, c, speeds) >= minutes; };
   double first = std::max(1.0, std::ceil(estimate));
-  if (first > kReadingLimit) return CurveRefusal::kOutOfReach;
   while (first > 1 && reaches(first - 1)) --first;
   while (!reaches(first)) {
     if (first == kReadingLimit) return CurveRefusal::kOutOfReach;

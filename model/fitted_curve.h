@@ -37,7 +37,7 @@ enum class CurveRefusal {
   kTooFewReadings,  // fewer than two distinct readings above 0: no one curve
   kDoesNotRise,     // a <= 0, or a + 2b C <= 0 at the largest known reading
   kPastThePeak,     // the minutes lie beyond the curve's peak (b < 0)
-  kOutOfReach,      // no whole reading below 2^53 has the minutes before it
+  kOutOfReach,      // past 2^40 minutes, or no whole reading below 2^53 gets there
 };
 
 // The least-squares curve through the points: the a and b that minimise the
@@ -66,11 +66,12 @@ double CurveWholeMinutes(double seconds);
 std::int64_t CurveMilliseconds(double seconds);
 
 // The first whole reading C >= 1 whose whole minutes reach `minutes` (a whole
-// number, 0 to 2^40), as FirstReadingReaching answers for the built-in model.
+// number, 0 or more), as FirstReadingReaching answers for the built-in model.
 // Inverted as C = 2t / (a + sqrt(a^2 + 4bt)), which does not cancel as b nears
 // 0, within the speeds' section that holds the time, then settled by the
-// neighbours. Refuses kPastThePeak where the minutes lie past the peak and
-// kOutOfReach past 2^53. `curve` must rise (a > 0), as FitCurve's curves do.
+// neighbours (the estimate is within a reading or two, even at a peak).
+// Refuses kPastThePeak where the minutes lie past the peak, kOutOfReach past
+// 2^40 minutes or 2^53 counts. `curve` must rise (a > 0), as FitCurve's do.
 std::variant<double, CurveRefusal> FirstReadingOnCurve(const FittedCurve& curve, double minutes,
                                                        const Speeds& speeds = {});
 

@@ -47,8 +47,10 @@ CurveTerms CurveTermsAt(double reading, const Speeds& speeds);
 // one q_k = (L(N_k) - L(N_(k-1))) / LengthPerMinute[its speed], the last
 // ending at N = c x F, and the time is ((q_1 + q_2) + q_3) ... in minutes.
 // Sections from c on add nothing and are not made. With no change before c
-// this is ModelTime, bit for bit. t is T-60 or T-120; every change's reading
-// must be a value a Single holds (what ReadingValue gives, as a double).
+// this is ModelTime, bit for bit. t is T-60 or T-120; `calibration` is the
+// start speed's (Calibrate(t, speeds.start, H)), since F fixes the counter
+// for the whole tape; every change's reading must be a value a Single holds
+// (what ReadingValue gives, as a double).
 Single ModelTimeAcross(TapeType t, Single c, Calibration calibration, const Speeds& speeds);
 
 // Its whole minutes, RoundedMinutes of that time: ConvertCounter, bit for

@@ -347,9 +347,12 @@ TEST(FittedCurve, FirstReadingReachingMinutesMatchesASearch) {
   EXPECT_EQ(
       std::get<CurveRefusal>(FirstReadingOnCurve(supply, 500, {.start = kSP, .changes = slower})),
       CurveRefusal::kPastThePeak);
-  // Beyond any whole reading a double holds.
+  // Beyond any whole reading a double holds, and past any tape's minutes.
   EXPECT_EQ(std::get<CurveRefusal>(FirstReadingOnCurve({.a = 1e-10, .b = 0}, 0x1p40)),
             CurveRefusal::kOutOfReach);
+  EXPECT_EQ(std::get<CurveRefusal>(FirstReadingOnCurve({.a = 1, .b = 1}, 1e300)),
+            CurveRefusal::kOutOfReach);
+  EXPECT_EQ(std::get<CurveRefusal>(FirstReadingOnCurve(supply, 1e300)), CurveRefusal::kPastThePeak);
 }
 
 // On curves that are not dyadic, fitted ones among them: the answer reaches
@@ -361,6 +364,7 @@ TEST(FittedCurve, FirstReadingIsCheckedAtItsNeighbour) {
   struct Case {
     FittedCurve curve;
     Speeds speeds;
+    double first_minutes = 0;  // the first of the 200 tried
   };
   const Case cases[] = {
       {Curve(FitCurve(take_up)), {}},
@@ -371,10 +375,13 @@ TEST(FittedCurve, FirstReadingIsCheckedAtItsNeighbour) {
       // for M = 1), whose estimates land just above them.
       {{.a = 1.0 / 8, .b = 1.0 / 8000}, {}},
       {{.a = 1.0 / 49, .b = 0}, {}},
+      // Up to the flat top of a supply curve that peaks at 1.3E+12, where the
+      // estimate is two readings out.
+      {{.a = 1.1, .b = -1.1 / 2.6e12}, {}, 11916666667.0 - 195},
   };
   for (const Case& c : cases) {
     const FittedCurve& curve = c.curve;
-    for (double m = 0; m <= 200; ++m) {
+    for (double m = c.first_minutes; m <= c.first_minutes + 200; ++m) {
       const auto got = FirstReadingOnCurve(curve, m, c.speeds);
       if (std::holds_alternative<CurveRefusal>(got)) {
         // Only past the peak, and then for every M after.
