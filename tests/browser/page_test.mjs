@@ -52,8 +52,8 @@ let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
 
-// A fresh page at a window `width` CSS pixels wide.
-async function open(width) {
+// A fresh page at a window `width` CSS pixels wide; `query` ends its address.
+async function open(width, query = '') {
   const context = await browser.newContext({ viewport: { width, height: 720 } });
   await context.addInitScript(recorder);
   const page = await context.newPage();
@@ -62,7 +62,7 @@ async function open(width) {
   page.on('request', request => requests.push(request.url()));
   page.on('pageerror', error => errors.push(error.message));
   page.on('console', message => message.type() === 'error' && errors.push(message.text()));
-  await page.goto(pageUrl);
+  await page.goto(pageUrl + query);
   return { context, page, requests, errors };
 }
 
@@ -130,11 +130,25 @@ async function expectScreen(page, screen, where) {
   await expectPixels(page, screen, where);
 }
 
+// Each cell's background is read at its middle, in a picture taken with
+// the text and the cursor mark made transparent for the moment, so that no
+// glyph's ink is read, whatever the size of the font.
 async function expectPixels(page, screen, where) {
   const width = screen.rows[0].length;
-  const png = PNG.sync.read(await page.screenshot());
+  const setInk = shown => page.evaluate(on => {
+    for (const span of document.querySelectorAll('#screen span')) {
+      span.style.color = on ? '' : 'transparent';
+      span.style.boxShadow = on ? '' : 'none';
+      span.style.animation = on ? '' : 'none';
+    }
+  }, shown);
+  await setInk(false);
+  // The whole page, where the screen may reach below the window.
+  const png = PNG.sync.read(await page.screenshot({ fullPage: true }));
+  await setInk(true);
+  const [scrollX, scrollY, scale] = await page.evaluate(() => [scrollX, scrollY, devicePixelRatio]);
   const at = (x, y) => {
-    const i = (Math.round(y) * png.width + Math.round(x)) * 4;
+    const i = (Math.round((y + scrollY) * scale) * png.width + Math.round((x + scrollX) * scale)) * 4;
     return [png.data[i], png.data[i + 1], png.data[i + 2]];
   };
   const box = await page.locator('#screen').boundingBox();
@@ -144,8 +158,7 @@ async function expectPixels(page, screen, where) {
   for (let r = 0; r < 25; ++r) {
     for (let c = 0; c < width; ++c) {
       const byte = parseInt(screen.attributes[r].slice(2 * c, 2 * c + 2), 16);
-      // Near the cell's top left corner no character has ink.
-      assert.deepEqual(at(box.x + c * cellWidth + 2, box.y + r * cellHeight + 2),
+      assert.deepEqual(at(box.x + (c + 0.5) * cellWidth - 0.5, box.y + (r + 0.5) * cellHeight - 0.5),
         palette[(byte >> 4) & 7], `${where}: background of cell (${r + 1}, ${c + 1})`);
     }
   }
@@ -227,8 +240,8 @@ describe('the page', () => {
     await context.close();
   });
 
-  test('a whole run at 40 columns on the keypad', async () => {
-    const { context, page, requests, errors } = await open(600);
+  test('a whole run at 40 columns on the keypad, asked for', async () => {
+    const { context, page, requests, errors } = await open(600, '?columns=40');
     const steps = [
       { keys: '' }, { keys: 'Space' }, { keys: '1 8 0 Enter', tap: true },
       { keys: '1 2 0 Enter', tap: true }, { keys: '5 Enter', tap: true },
@@ -244,15 +257,16 @@ describe('the page', () => {
     await page.locator('#screen').click();
     await expectEnded(page, false);
     await expectScreen(page, expected(40, ['']).screens[0], 'after a tap');
-    assert.deepEqual(requests, [pageUrl], 'requests');
+    assert.deepEqual(requests, [pageUrl + '?columns=40'], 'requests');
     assert.deepEqual(errors, [], 'errors');
     await context.close();
   });
 
-  test('80 columns from a window 640 pixels wide, 40 below', async () => {
-    for (const [window, columns] of [[640, 80], [639, 40]]) {
-      const { context, page } = await open(window);
-      await waitForText(page, expected(columns, ['']).screens[0].rows);
+  test('80 columns in every window, 40 only when asked for', async () => {
+    for (const [window, query, columns] of [[1024, '', 80], [640, '', 80], [360, '', 80],
+      [320, '', 80], [600, '?columns=40', 40], [1024, '?columns=40', 40], [360, '?columns=80', 80]]) {
+      const { context, page } = await open(window, query);
+      await expectScreen(page, expected(columns, ['']).screens[0], `${window} px${query}`);
       await context.close();
     }
   });
@@ -312,6 +326,13 @@ describe('the page', () => {
   });
 });
 
+// The focused element's name, and whether a focus ring shows.
+const focusedControl = page => page.evaluate(() => {
+  const e = document.activeElement;
+  return { name: e.labels?.[0]?.textContent || e.getAttribute('aria-label') || e.textContent.trim(),
+    ring: getComputedStyle(e).outlineStyle !== 'none' };
+});
+
 // Before the page's own script: the layout shifts not caused by input, and
 // each key press's fate once the page's own handler has seen it.
 function watcher() {
@@ -325,26 +346,70 @@ function watcher() {
     window.watched.keys.push({ key: event.key, taken: event.defaultPrevented })));
 }
 
-async function openWith(options) {
-  const context = await browser.newContext(options);
+async function openWith(options, query = '') {
+  const { query: _, ...contextOptions } = options;
+  const context = await browser.newContext(contextOptions);
   await context.addInitScript(recorder);
   await context.addInitScript(watcher);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error.message));
-  await page.goto(pageUrl);
+  await page.goto(pageUrl + query);
   return { context, page, errors };
 }
 
 const logLines = page => page.evaluate(() =>
   [...document.querySelectorAll('#said p')].flatMap(p => p.textContent.split('\n')));
 
-async function axeViolations(page) {
+// axe-core with every rule it has, the experimental ones among them. What
+// only AAA asks for is reported (on standard error) and not failed.
+const aaaReported = new Set();
+async function axeViolations(page, where) {
   await page.evaluate(axeSource);
-  return page.evaluate(async () => (await axe.run(document)).violations
-    .map(v => `${v.id}: ${v.nodes.map(n => n.target.join(' ')).join(', ')}`));
+  const found = await page.evaluate(async () => {
+    const rules = Object.fromEntries(axe.getRules().map(rule => [rule.ruleId, { enabled: true }]));
+    return (await axe.run(document, { rules })).violations.map(v => ({
+      aaaOnly: v.tags.includes('wcag2aaa') &&
+        !v.tags.some(tag => /^wcag2\d*a{1,2}$/.test(tag) || tag === 'best-practice'),
+      text: `${v.id}: ${v.nodes.map(n => n.target.join(' ')).join(', ')}`,
+    }));
+  });
+  for (const v of found.filter(v => v.aaaOnly)) {
+    if (!aaaReported.has(v.text)) console.error(`axe-core, AAA only (${where}): ${v.text}`);
+    aaaReported.add(v.text);
+  }
+  return found.filter(v => !v.aaaOnly).map(v => v.text);
 }
 const axeSource = readFileSync(new URL('node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+
+// Nothing stands where no scroll reaches (left of or above the page), the
+// page itself does not scroll sideways, and the screen's every cell can be
+// scrolled to: in its frame, which may scroll both ways, and down the page.
+async function expectReflow(page, where) {
+  const found = await page.evaluate(() => {
+    const outside = [...document.querySelectorAll('body *')].filter(e => {
+      const r = e.getBoundingClientRect();
+      return r.width > 0 && (r.left + scrollX < -0.5 || r.top + scrollY < -0.5);
+    }).map(e => e.id || e.tagName);
+    const frame = document.getElementById('frame');
+    const screen = document.getElementById('screen');
+    const edges = [];
+    for (const left of [0, frame.scrollWidth]) {
+      frame.scrollLeft = left;
+      const f = frame.getBoundingClientRect();
+      const s = screen.getBoundingClientRect();
+      edges.push(left ? s.right - f.right : f.left - s.left);
+    }
+    frame.scrollLeft = 0;
+    const bottom = screen.getBoundingClientRect().bottom + scrollY;
+    return { outside, edges, sideways: document.documentElement.scrollWidth - innerWidth,
+      below: bottom - document.documentElement.scrollHeight };
+  });
+  assert.deepEqual(found.outside, [], `${where}: at a negative offset`);
+  assert.ok(found.sideways <= 0, `${where}: the page scrolls ${found.sideways} px sideways`);
+  assert.ok(found.edges.every(e => e <= 0.5), `${where}: the screen's edge out of reach by ${found.edges}`);
+  assert.ok(found.below <= 0.5, `${where}: the screen's foot out of reach`);
+}
 
 describe('the page for everyone', () => {
   test('says what it is, and a tap on the title goes on', async () => {
@@ -428,13 +493,9 @@ describe('the page for everyone', () => {
   test('Tab moves through the screen and the controls, with a ring, and out', async () => {
     const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
     await waitForText(page, title.rows);
-    const order = ['Quillmere screen', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0',
-      'Backspace', 'Enter', 'Mute tones', 'Tape labels', 'How to use'];
-    const focused = () => page.evaluate(() => {
-      const e = document.activeElement;
-      return { name: e.labels?.[0]?.textContent || e.getAttribute('aria-label') || e.textContent.trim(),
-        ring: getComputedStyle(e).outlineStyle !== 'none' };
-    });
+    // The keypad is one stop, at the key last moved to.
+    const order = ['Quillmere screen', '1', 'Break', 'Mute tones', 'Tape labels', 'How to use'];
+    const focused = () => focusedControl(page);
     for (const name of order) {
       await page.keyboard.press('Tab');
       assert.deepEqual(await focused(), { name, ring: true }, `Tab to ${name}`);
@@ -476,13 +537,87 @@ describe('the page for everyone', () => {
     await context.close();
   });
 
+  test('the keypad is one Tab stop, moved in as a grid', async () => {
+    const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
+    await waitForText(page, title.rows);
+    await press(page, 'Space');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await focusedControl(page), { name: '1', ring: true });
+    // The keys stand 1 2 3 / 4 5 6 / 7 8 9 / Backspace 0 Enter; a move past
+    // an edge stays where it is.
+    const moves = [['ArrowRight', '2'], ['ArrowRight', '3'], ['ArrowRight', '3'], ['ArrowDown', '6'],
+      ['ArrowDown', '9'], ['ArrowDown', 'Enter'], ['ArrowDown', 'Enter'], ['ArrowLeft', '0'],
+      ['Home', 'Backspace'], ['ArrowLeft', 'Backspace'], ['End', 'Enter'], ['ArrowUp', '9'],
+      ['Control+Home', '1'], ['ArrowUp', '1'], ['ArrowLeft', '1'], ['Control+End', 'Enter'],
+      ['ArrowUp', '9'], ['ArrowUp', '6'], ['Home', '4']];
+    for (const [key, name] of moves) {
+      await page.keyboard.press(key);
+      assert.deepEqual(await focusedControl(page), { name, ring: true }, `${key} to ${name}`);
+    }
+    // None of those reached the program (its arrows would sound a tone), and
+    // the keys' presses do: Enter and Space on the focused key, digits typed.
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press(' ');
+    await page.keyboard.press('0');
+    await waitForText(page, expected(80, ['Space 4 5 0']).screens[0].rows);
+    assert.deepEqual((await page.evaluate(() => window.recorded)).tones, []);
+    // Out and back in by Tab: the key last moved to.
+    await page.keyboard.press('Tab');
+    assert.equal((await focusedControl(page)).name, 'Break');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal((await focusedControl(page)).name, '5');
+    assert.equal(await page.locator('#keypad button[tabindex="0"]').count(), 1);
+    await context.close();
+  });
+
+  // A pointer's press on a switch or a key leaves typing to the screen; the
+  // keyboard's Enter and Space on a focused switch still work it.
+  test('a clicked switch leaves Enter to the screen', async () => {
+    for (const touch of [false, true]) {
+      const { context, page } = await openWith(touch ?
+        { viewport: { width: 412, height: 915 }, isMobile: true, hasTouch: true } :
+        { viewport: { width: 1024, height: 720 } });
+      const click = locator => (touch ? locator.tap() : locator.click());
+      const where = touch ? 'touch' : 'pointer';
+      await waitForText(page, title.rows);
+      await press(page, 'Space');
+      const mute = page.getByRole('button', { name: 'Mute tones' });
+      await click(mute);
+      assert.equal(await mute.getAttribute('aria-pressed'), 'true', where);
+      await press(page, '1 2 0 Enter');
+      await waitForText(page, expected(80, ['Space 1 2 0 Enter']).screens[0].rows);
+      assert.equal(await mute.getAttribute('aria-pressed'), 'true', `${where}: Enter left Mute alone`);
+      await click(page.getByRole('button', { name: '4', exact: true }));
+      const toggle = page.getByRole('button', { name: 'Tape labels' });
+      await click(toggle);
+      assert.equal(await toggle.getAttribute('aria-expanded'), 'true', where);
+      await press(page, 'Enter');
+      await waitForText(page, expected(80, ['Space 1 2 0 Enter 4 Enter']).screens[0].rows);
+      assert.equal(await toggle.getAttribute('aria-expanded'), 'true', `${where}: Enter left the view open`);
+      await context.close();
+    }
+    const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
+    await waitForText(page, title.rows);
+    const mute = page.getByRole('button', { name: 'Mute tones' });
+    await mute.focus();
+    await page.keyboard.press('Enter');
+    assert.equal(await mute.getAttribute('aria-pressed'), 'true', 'Enter on the focused switch');
+    await page.keyboard.press(' ');
+    assert.equal(await mute.getAttribute('aria-pressed'), 'false', 'Space on the focused switch');
+    await waitForText(page, title.rows);
+    await context.close();
+  });
+
   test('nothing moves while the page loads, at any size', async () => {
     for (const options of [{ viewport: { width: 1024, height: 720 } },
       { viewport: { width: 600, height: 720 } },
       { viewport: { width: 412, height: 823 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
-      { viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 }]) {
-      const { context, page } = await openWith(options);
-      const columns = options.viewport.width >= 640 ? 80 : 40;
+      { viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
+      { viewport: { width: 600, height: 720 }, query: '?columns=40' }]) {
+      const { context, page } = await openWith(options, options.query);
+      const columns = options.query ? 40 : 80;
       await waitForText(page, expected(columns, ['']).screens[0].rows);
       await page.keyboard.press('Space');
       await waitForText(page, expected(columns, ['', 'Space']).screens[1].rows);
@@ -498,7 +633,7 @@ describe('the page for everyone', () => {
     for (const [name, [width, height]] of Object.entries(sizes)) {
       const { context, page } = await openWith({ viewport: { width, height }, isMobile: true,
         hasTouch: true, deviceScaleFactor: 2 });
-      const columns = width >= 640 ? 80 : 40;
+      const columns = 80;
       await waitForText(page, expected(columns, ['']).screens[0].rows);
       const boxes = await Promise.all((await page.locator('#side button').all())
         .map(button => button.boundingBox()));
@@ -515,21 +650,27 @@ describe('the page for everyone', () => {
     assert.ok(keySizes.tablet > keySizes.phone, 'the tablet\'s spare height goes to its keys');
   });
 
-  test('zoom makes the text larger, and every key can still be reached', async () => {
-    const textSize = async page => parseFloat(await page.locator('#screen')
-      .evaluate(e => getComputedStyle(e).fontSize));
-    let before = 0;
+  // Zoom as WCAG's reflow is tested: a window of 1280 x 800 at 100, 200 and
+  // 400 %. The screen keeps its 80 columns and every cell can be scrolled to;
+  // the large print below it grows, and so does the form's text.
+  test('zoom: every cell can be reached, the large print grows, nothing scrolls sideways', async () => {
+    const fontOf = locator => locator.evaluate(e => parseFloat(getComputedStyle(e).fontSize));
+    let largeBefore = 0;
     let formBefore = 0;
     for (const zoom of [1, 2, 4]) {
       const { context, page } = await openWith({
-        viewport: { width: Math.round(1024 / zoom), height: Math.round(720 / zoom) },
-        deviceScaleFactor: zoom });
-      const columns = 1024 / zoom >= 640 ? 80 : 40;
-      await waitForText(page, expected(columns, ['']).screens[0].rows);
-      const size = await textSize(page) * zoom;
-      assert.ok(size > before, `${zoom * 100} %: text ${size} device px after ${before}`);
-      before = size;
+        viewport: { width: 1280 / zoom, height: 800 / zoom }, deviceScaleFactor: zoom });
+      const where = `${zoom * 100} %`;
+      await expectScreen(page, title, where);
       await press(page, 'Space');
+      await expectReflow(page, where);
+      if (zoom > 1) {
+        const large = page.locator('#large-prompt');
+        assert.equal(await large.innerText(), 'Enter tape type (T-60, T-120, T-180) : T-', where);
+        const size = await fontOf(large);
+        assert.ok(size >= 16 && size * zoom > largeBefore, `${where}: large print of ${size} px`);
+        largeBefore = size * zoom;
+      }
       for (const button of await page.locator('#side button').all()) {
         await button.scrollIntoViewIfNeeded();
         const reached = await button.evaluate(b => {
@@ -537,20 +678,20 @@ describe('the page for everyone', () => {
           return r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5 && r.left >= -0.5 &&
             r.top >= -0.5 && document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === b;
         });
-        assert.ok(reached, `${zoom * 100} %: ${await button.innerText()} out of reach`);
+        assert.ok(reached, `${where}: ${await button.innerText()} out of reach`);
       }
       await tap(page, '6 0 Enter');
-      await waitForText(page, expected(columns, ['', 'Space', '6 0 Enter']).screens[2].rows);
+      await waitForText(page, expected(80, ['', 'Space', '6 0 Enter']).screens[2].rows);
 
       // The tape labels view's text grows with zoom too, and each of its
       // controls can be reached.
       await page.getByRole('button', { name: 'Tape labels' }).click();
       await page.getByLabel('Label list').fill('0,Start\n');
       await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
-      const formText = parseFloat(await page.getByLabel('Label list')
-        .evaluate(e => getComputedStyle(e).fontSize)) * zoom;
-      assert.ok(formText > formBefore, `${zoom * 100} %: the form's text ${formText} device px`);
+      const formText = await fontOf(page.getByLabel('Label list')) * zoom;
+      assert.ok(formText > formBefore, `${where}: the form's text ${formText} device px`);
       formBefore = formText;
+      await expectReflow(page, `${where}, the tape labels view`);
       for (const control of await page.locator('#labels :is(input, select, textarea, button)').all()) {
         await control.scrollIntoViewIfNeeded();
         const reached = await control.evaluate(e => {
@@ -558,13 +699,12 @@ describe('the page for everyone', () => {
           return r.right <= innerWidth + 0.5 && r.left >= -0.5 &&
             document.elementFromPoint(r.x + Math.min(r.width / 2, 20), r.y + r.height / 2) === e;
         });
-        assert.ok(reached, `${zoom * 100} %: ${await control.evaluate(e => e.id)} out of reach`);
+        assert.ok(reached, `${where}: ${await control.evaluate(e => e.id)} out of reach`);
       }
       await context.close();
     }
   });
 
-  // The program keeps its columns once started, and the screen keeps room for them.
   test('the screen keeps its columns when the window narrows', async () => {
     const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
     await waitForText(page, title.rows);
@@ -608,25 +748,29 @@ describe('the page for everyone', () => {
     await context.close();
   });
 
-  test('axe-core finds nothing on the title, the answer and the end', async () => {
-    for (const width of [1024, 600]) {
-      const columns = width >= 640 ? 80 : 40;
-      const { context, page } = await openWith({ viewport: { width, height: 720 } });
-      const steps = ['', 'Space 6 0 Enter 2 Enter Enter 2 1 1 0 Enter', '0 Enter'];
+  test('axe-core finds nothing on the title, the answer, a refusal and the end', async () => {
+    for (const [width, height, query] of [[1024, 720, ''], [360, 640, ''], [1280, 720, ''],
+      [600, 720, '?columns=40']]) {
+      const columns = query ? 40 : 80;
+      const { context, page } = await openWith({ viewport: { width, height } }, query);
+      const steps = ['', 'Space 1 8 0 Enter', '6 0 Enter 2 Enter Enter 2 1 1 0 Enter', '0 Enter'];
       const want = expected(columns, steps);
+      const where = `${width} px${query}`;
       for (const [i, keys] of steps.entries()) {
         await press(page, keys);
         await waitForText(page, want.screens[i].rows);
-        assert.deepEqual(await axeViolations(page), [], `${columns} columns, after "${keys}"`);
+        assert.deepEqual(await axeViolations(page, where), [], `${where}, after "${keys}"`);
       }
-      // The tape labels view, with its table, then with a refusal.
+      // The keypad focused, then the tape labels view with its table, then with a refusal.
+      await page.locator('#keypad button').first().focus();
+      assert.deepEqual(await axeViolations(page, where), [], `${where}, the keypad focused`);
       await page.getByRole('button', { name: 'Tape labels' }).click();
       await page.getByLabel('Label list').fill('0,Start\n1000,"News, late"\n');
       await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
-      assert.deepEqual(await axeViolations(page), [], `${columns} columns, the tape labels view`);
+      assert.deepEqual(await axeViolations(page, where), [], `${where}, the tape labels view`);
       await page.getByLabel('Capture start').fill('x');
       await page.locator('#labels-table').waitFor({ state: 'hidden', timeout: 5000 });
-      assert.deepEqual(await axeViolations(page), [], `${columns} columns, a refusal in the view`);
+      assert.deepEqual(await axeViolations(page, where), [], `${where}, a refusal in the view`);
       await context.close();
     }
   });
