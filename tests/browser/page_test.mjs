@@ -1,7 +1,7 @@
 // The page in headless Chromium, against the headless host's screens for the same keys.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
@@ -790,6 +790,43 @@ describe('the page for everyone', () => {
       null, { timeout: 5000 });
     assert.equal(await page.evaluate(() => window.injected), undefined);
     assert.ok((await page.evaluate(() => window.recorded.violations)).includes('script-src-elem'));
+
+    // A <base> would send every relative address elsewhere, and a form's
+    // submission would leave the page: both are refused.
+    const baseBefore = await page.evaluate(() => document.baseURI);
+    await page.evaluate(() => {
+      const base = document.createElement('base');
+      base.href = 'https://example.invalid/';
+      document.head.prepend(base);
+      const form = document.createElement('form');
+      form.action = 'https://example.invalid/take';
+      form.method = 'post';
+      document.body.append(form);
+      form.submit();
+    });
+    await page.waitForFunction(() => ['base-uri', 'form-action'].every(d =>
+      window.recorded.violations.includes(d)), null, { timeout: 5000 });
+    assert.equal(await page.evaluate(() => document.baseURI), baseBefore);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  // A title is text wherever the page shows it: a <base> in one stays words
+  // in the table, and the page's addresses stay its own.
+  test('a <base> in a label title is only text', async () => {
+    const { context, page, errors } = await openWith({ viewport: { width: 1024, height: 720 } });
+    await waitForText(page, title.rows);
+    const baseBefore = await page.evaluate(() => document.baseURI);
+    const injected = '<base href="https://example.invalid/"><img src=x onerror="window.injected=1">';
+    await page.getByRole('button', { name: 'Tape labels' }).click();
+    await page.getByLabel('Label list').fill(`0,"${injected.replaceAll('"', '""')}"\n`);
+    await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
+    assert.equal(await page.locator('#labels-table td').last().textContent(), injected);
+    assert.equal(await page.locator('base, #labels-table img').count(), 0);
+    assert.equal(await page.evaluate(() => document.baseURI), baseBefore);
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => window.injected), undefined);
+    assert.deepEqual(await page.evaluate(() => window.recorded.violations), []);
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -983,6 +1020,254 @@ describe('the tape labels view', () => {
       'after the view was closed');
     assert.ok(await page.evaluate(() => window.watched.shift) < 0.02);
     assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+// The sizes the page is held to: phones upright and on their side, zoom as
+// WCAG's reflow is tested, and the viewports that browsers leave in common
+// laptop and tablet windows. A picture of each goes to the test's output.
+const screenshots = process.env.QUILLMERE_SCREENSHOTS || 'screenshots';
+const phone = (width, height) => ({ viewport: { width, height }, isMobile: true, hasTouch: true,
+  deviceScaleFactor: 2 });
+const namedSizes = {
+  'phone-360x640': phone(360, 640),
+  'phone-412x915': phone(412, 915),
+  'phone-on-its-side-915x412': phone(915, 412),
+  'zoom-200-640x400': { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 },
+  'zoom-400-320x200': { viewport: { width: 320, height: 200 }, deviceScaleFactor: 4 },
+  'laptop-1920x969': { viewport: { width: 1920, height: 969 } },
+  'laptop-1366x657': { viewport: { width: 1366, height: 657 } },
+  'laptop-1024x768': { viewport: { width: 1024, height: 768 } },
+  'tablet-768x1024': { viewport: { width: 768, height: 1024 }, hasTouch: true },
+};
+
+// Each box in the window as it stands, unscrolled.
+async function boxesInView(page, selectors) {
+  return page.evaluate(list => list.filter(selector => {
+    const r = document.querySelector(selector).getBoundingClientRect();
+    return !(r.left >= -0.5 && r.top >= -0.5 && r.right <= innerWidth + 0.5 &&
+      r.bottom <= innerHeight + 0.5 && r.width > 0);
+  }), selectors);
+}
+
+const stateLine = page => page.locator('#state').innerText();
+const largePrint = page => page.evaluate(() => ({
+  prompt: document.getElementById('large-prompt').textContent,
+  typed: document.getElementById('large-typed').hidden ? null :
+    document.getElementById('large-typed').textContent,
+  answer: document.getElementById('large-answer').textContent,
+}));
+
+describe('the page on every screen', () => {
+  test('a picture at each size, the 80 columns cell for cell', async () => {
+    mkdirSync(screenshots, { recursive: true });
+    for (const [name, options] of Object.entries(namedSizes)) {
+      const { context, page } = await openWith(options);
+      await expectScreen(page, title, name);
+      await (options.hasTouch ? page.locator('#screen').tap() : press(page, 'Space'));
+      const steps = ['Space', '6 0 Enter 2 Enter Enter 2 1 1 0 Enter'];
+      await press(page, steps[1]);
+      await expectScreen(page, expected(80, steps).screens[1], name);
+      await page.evaluate(() => scrollTo(0, 0));
+      await page.screenshot({ path: `${screenshots}/${name}.png` });
+      await context.close();
+    }
+  });
+
+  // Upright phones: the 80 columns stay in view, small; under them the
+  // prompt, what is typed and the last answer, readable, with the keypad,
+  // all in view at once; the switches at most one scroll below.
+  test('upright phones: large print under the screen, the keypad beside it in view', async () => {
+    for (const name of ['phone-360x640', 'phone-412x915']) {
+      const { context, page } = await openWith(namedSizes[name]);
+      await waitForText(page, title.rows);
+      assert.match(await stateLine(page), /press any key or tap the screen to start/i, name);
+      assert.equal((await largePrint(page)).prompt.split('\n')[0], 'VHS Quillmere', name);
+      await page.locator('#screen').tap();
+      assert.doesNotMatch(await stateLine(page), /press any key/i, name);
+      // Each step: keys tapped on the keypad, then what the large print says.
+      const steps = [
+        ['1 8 0 Enter', 'Enter tape type (T-60, T-120, T-180) : T-', '', 'Only T-60 & T-120 available'],
+        ['6 0', 'Enter tape type (T-60, T-120, T-180) : T-', '60', 'Only T-60 & T-120 available'],
+        ['Enter', 'Enter Tape Speed - 2 for SP, 4 for EP or LP, or 6 for SLP :', '', ''],
+        ['3 Enter', 'Enter Tape Speed - 2 for SP, 4 for EP or LP, or 6 for SLP :', '', 'Error - Respecify'],
+        ['2 Enter', 'Default 1st Hour Counter is 2110 , Enter New Value or C/R', '', ''],
+        ['Enter', 'Enter counter', '', 'Tape Type is T-60 Tape Speed is SP 1st Hour Counter is 2110'],
+        ['2 1 1 0 Enter', 'Enter counter', '', 'Counter Value of 2110 is 60 minutes into the tape'],
+        ['5 Backspace 9', 'Enter counter', '9', 'Counter Value of 2110 is 60 minutes into the tape'],
+        ['9 9 Enter', 'Enter counter', '', 'Counter Value of 999 is 26 minutes into the tape'],
+      ];
+      let keys = 'Space';
+      for (const [tapped, prompt, typed, answer] of steps) {
+        await tap(page, tapped);
+        keys += ` ${tapped}`;
+        await waitForText(page, expected(80, [keys]).screens[0].rows);
+        await page.waitForFunction(t => document.getElementById('large-typed').textContent === t,
+          typed, { timeout: 5000 });
+        assert.deepEqual(await largePrint(page), { prompt, typed, answer }, `${name}, after ${tapped}`);
+        assert.deepEqual(await boxesInView(page, ['#frame', '#large', '#keypad']), [],
+          `${name}, after ${tapped}: out of view`);
+      }
+      await expectScreen(page, expected(80, [keys]).screens[0], name);
+      assert.equal(await page.evaluate(() => scrollY), 0, `${name}: a key tap scrolled`);
+      const size = await page.locator('#large-prompt').evaluate(e => parseFloat(getComputedStyle(e).fontSize));
+      assert.ok(size >= 16, `${name}: large print of ${size} px`);
+      assert.deepEqual(await boxesInView(page, ['#frame', '#large', '#keypad']), [], `${name}: out of view`);
+      assert.ok(await page.evaluate(() => document.getElementById('frame').getBoundingClientRect().width
+        <= innerWidth), `${name}: the screen is wider than the window`);
+      const switchesFoot = await page.locator('#controls').evaluate(e => e.getBoundingClientRect().bottom);
+      assert.ok(switchesFoot <= 2 * namedSizes[name].viewport.height,
+        `${name}: the switches end at ${switchesFoot} px`);
+
+      // The end: the screen black, as the program leaves it; the large
+      // print empty; a line beside the screen says how to start again.
+      await tap(page, '0 Enter');
+      await expectScreen(page, expected(80, [`${keys} 0 Enter`]).screens[0], `${name}, the end`);
+      await expectEnded(page, true);
+      assert.deepEqual(await largePrint(page), { prompt: '', typed: null, answer: '' }, `${name}, the end`);
+      assert.match(await stateLine(page), /ended/, name);
+      assert.deepEqual(await boxesInView(page, ['#ended']), [], `${name}: the end's line out of view`);
+      await page.locator('#screen').tap();
+      await expectEnded(page, false);
+      assert.match(await stateLine(page), /press any key or tap the screen to start/i, name);
+      await context.close();
+    }
+  });
+
+  test('laptops and tablets: the screen, the keypad and the switches in view at once', async () => {
+    for (const name of ['laptop-1920x969', 'laptop-1366x657', 'laptop-1024x768', 'tablet-768x1024']) {
+      const { context, page } = await openWith(namedSizes[name]);
+      await expectScreen(page, title, name);
+      assert.deepEqual(await boxesInView(page, ['#frame', '#keypad', '#controls']), [], name);
+      await context.close();
+    }
+    // A phone on its side shows all 25 rows in its first view.
+    const { context, page } = await openWith(namedSizes['phone-on-its-side-915x412']);
+    await expectScreen(page, title, 'on its side');
+    assert.deepEqual(await boxesInView(page, ['#frame']), [], 'on its side');
+    await context.close();
+  });
+
+  // The break by touch, as Ctrl+\ is by keyboard: a key of its own at a
+  // prompt, which the field refuses with a tone; the end when it meets a
+  // tone that waits.
+  test('the Break key breaks, and the help says what that does', async () => {
+    const { context, page } = await openWith(namedSizes['phone-412x915']);
+    await waitForText(page, title.rows);
+    await page.locator('#screen').tap();
+    const breakKey = page.getByRole('button', { name: 'Break', exact: true });
+    await breakKey.tap();
+    const want = expected(80, ['Space Control+Backslash']);
+    await expectScreen(page, want.screens[0], 'a break at the prompt');
+    await page.waitForFunction(() => window.recorded.tones.length === 1, null, { timeout: 5000 });
+    expectTones(await page.evaluate(() => window.recorded.tones), want.tones, 'a break at the prompt');
+    await page.evaluate(() => {
+      for (let i = 0; i < 40; ++i) {
+        dispatchEvent(new KeyboardEvent('keydown', { key: 'a', code: 'KeyA', bubbles: true }));
+      }
+    });
+    await breakKey.tap();
+    await page.waitForFunction(() => document.getElementById('screen').innerText.includes('*Break*'),
+      null, { timeout: 5000 });
+    await expectEnded(page, true);
+    const help = await page.locator('#help').evaluate(e => e.textContent.replace(/\s+/g, ' '));
+    for (const words of ['It silences a sounding tone at once.', 'It does not stop the program at once',
+      'is refused with a tone at a question', 'only when it comes while a tone waits for the one before it to finish']) {
+      assert.ok(help.includes(words), `the help lacks "${words}"`);
+    }
+    assert.ok(!help.includes('stops the program at once'));
+    await context.close();
+  });
+
+  test('tape labels: titles whole at 360 px, beside the screen from 1280, back to it on closing', async () => {
+    const titles = ['Weather', 'Documentary about wildlife', 'Film: "The Tape", part 1',
+      'Nachrichtenmagazin am Abend', 'News at six'];
+    const list = titles.map((t, i) => `${500 * i},"${t.replaceAll('"', '""')}"`).join('\n');
+    for (const width of [360, 320]) {
+      const { context, page } = await openWith({ viewport: { width, height: 640 }, hasTouch: true });
+      await waitForText(page, title.rows);
+      await page.getByRole('button', { name: 'Tape labels' }).tap();
+      await page.getByLabel('Label list').fill(list);
+      await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
+      const split = await page.locator('#labels-table tbody td:last-child').evaluateAll(cells =>
+        cells.flatMap(cell => {
+          const text = cell.firstChild;
+          const broken = [];
+          for (const word of text.data.matchAll(/\S+/g)) {
+            const range = document.createRange();
+            range.setStart(text, word.index);
+            range.setEnd(text, word.index + word[0].length);
+            const tops = new Set([...range.getClientRects()].map(r => Math.round(r.top)));
+            if (tops.size > 1) broken.push(word[0]);
+          }
+          return broken;
+        }));
+      assert.deepEqual(split, [], `${width} px: words split`);
+      assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width);
+      assert.equal(await page.getByRole('cell', { name: 'Weather' }).count(), 1, 'a cell still');
+      await page.getByRole('button', { name: 'Tape labels' }).tap();
+      assert.deepEqual(await boxesInView(page, ['#frame']), [], `${width} px: closed, the screen`);
+      await context.close();
+    }
+    for (const name of ['laptop-1920x969', 'laptop-1366x657']) {
+      const { context, page } = await openWith(namedSizes[name]);
+      await waitForText(page, title.rows);
+      await page.getByRole('button', { name: 'Tape labels' }).click();
+      await page.locator('#labels').waitFor({ state: 'visible' });
+      assert.equal(await page.evaluate(() => scrollY), 0, name);
+      assert.deepEqual(await boxesInView(page, ['#frame', '#labels-title', '#labels-tape']), [], name);
+      await context.close();
+    }
+    const { context, page } = await openWith(namedSizes['laptop-1024x768']);
+    await waitForText(page, title.rows);
+    await page.getByRole('button', { name: 'Tape labels' }).click();
+    await page.getByLabel('Label list').fill(list);
+    await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
+    await page.getByRole('button', { name: 'Tape labels' }).click();
+    assert.deepEqual(await boxesInView(page, ['#frame']), [], '1024 px: closed, the screen');
+    await context.close();
+  });
+
+  // The 40 columns asked for: every cell on its background, the border
+  // round it, and the focus ring outside the border.
+  test('the 40-column form: cells, border, and the focus ring round the border', async () => {
+    for (const width of [600, 360]) {
+      const { context, page } = await openWith({ viewport: { width, height: 720 } }, '?columns=40');
+      const forty = expected(40, ['', 'Space']);
+      await expectScreen(page, forty.screens[0], `40 columns at ${width} px`);
+      await page.keyboard.press('Tab');
+      assert.equal((await focusedControl(page)).name, 'Quillmere screen');
+      await press(page, 'Space');
+      await expectScreen(page, forty.screens[1], `40 columns at ${width} px, focused`);
+      const frame = await page.locator('#frame').boundingBox();
+      const png = PNG.sync.read(await page.screenshot());
+      const at = (x, y) => {
+        const i = (Math.round(y) * png.width + Math.round(x)) * 4;
+        return [png.data[i], png.data[i + 1], png.data[i + 2]];
+      };
+      const ring = [255, 255, 85];
+      const y = frame.y + frame.height / 2;
+      assert.deepEqual(at(frame.x - 3.5, y), ring, `${width} px: the ring left of the border`);
+      assert.deepEqual(at(frame.x + frame.width + 2.5, y), ring, `${width} px: the ring right of it`);
+      assert.deepEqual(at(frame.x + 1, y), palette[forty.screens[1].border], `${width} px: the border`);
+      await context.close();
+    }
+  });
+
+  // The title is in the page before the program runs, as the program draws
+  // it: with the program held back, the first view is the title still.
+  test('the title shown before the program runs is the program\'s', async () => {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 720 } });
+    await context.addInitScript(() => {
+      WebAssembly.instantiate = () => new Promise(() => {});
+    });
+    const page = await context.newPage();
+    await page.goto(pageUrl);
+    await page.waitForTimeout(300);
+    await expectScreen(page, title, 'before the program runs');
+    assert.equal(await page.locator('#large-prompt').textContent(),
+      title.rows.map(r => r.trim()).filter(Boolean).join('\n'));
     await context.close();
   });
 });
