@@ -1,5 +1,6 @@
 // Puts the page's script, the program's script and its WebAssembly into one page,
-// and lets its content policy allow exactly those scripts and its one style sheet.
+// and lets its content policy allow exactly those scripts, the page's own, and
+// its one style sheet.
 //   node assemble.mjs page.html page.js program.js program.wasm out.html
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -15,11 +16,13 @@ const scripts = bodies.map(body => `<script>${body}</script>`).join('\n');
 
 const html = readFileSync(page, 'utf8');
 const styles = [...html.matchAll(/<style>([^]*?)<\/style>/g)].map(match => match[1]);
+// The page's own scripts (one in its head, which must run before it is first drawn).
+const ownScripts = [...html.matchAll(/<script>([^]*?)<\/script>/g)].map(match => match[1]);
 for (const mark of ['<!--SCRIPTS-->', '%SCRIPT_HASHES%', '%STYLE_HASHES%']) {
   if (!html.includes(mark)) throw new Error(`${page} has no ${mark} mark`);
 }
 if (!styles.length) throw new Error(`${page} has no <style>`);
 writeFileSync(out, html
-  .replace('%SCRIPT_HASHES%', () => bodies.map(hash).join(' '))
+  .replace('%SCRIPT_HASHES%', () => [...ownScripts, ...bodies].map(hash).join(' '))
   .replace('%STYLE_HASHES%', () => styles.map(hash).join(' '))
   .replace('<!--SCRIPTS-->', () => scripts));

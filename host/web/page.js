@@ -15,17 +15,31 @@ var quillmerePage = (function () {
   const keypad = document.getElementById('keypad');
   const muteSwitch = document.getElementById('mute');
   const said = document.getElementById('said');
+  const stateLine = document.getElementById('state');
+  const large = {
+    prompt: document.getElementById('large-prompt'),
+    typed: document.getElementById('large-typed'),
+    answer: document.getElementById('large-answer'),
+  };
+
+  // 80 columns on every screen, as the program is written for; the 40 of a
+  // narrow display only for whoever asks for them.
+  const forty = new URLSearchParams(location.search).get('columns') === '40';
+  document.documentElement.classList.toggle('forty', forty);
 
   let width = 0;
   let shown = [];        // each row's cells as last drawn, and the cursor column on it (0: none)
   let rowElements = [];
+  // The print position, shown or not: where the program writes next.
+  let printAt = { row: 1, column: 1 };
 
   function build(columns) {
     width = columns;
     // The style sheet guessed the width from the window; the program's choice
     // is final, even when the window changes later.
     document.documentElement.style.setProperty('--columns', columns);
-    screen.replaceChildren();
+    screen.replaceChildren();  // the title drawn before the program ran goes
+    frame.classList.remove('pre');
     rowElements = [];
     shown = [];
     for (let r = 0; r < rows; ++r) {
@@ -59,6 +73,7 @@ var quillmerePage = (function () {
   function show(cells, columns, border, cursorVisible, cursorRow, cursorColumn) {
     if (columns !== width) build(columns);
     frame.style.background = palette[border & 15];
+    printAt = { row: cursorRow, column: cursorColumn };
     for (let r = 0; r < rows; ++r) {
       const row = cells.subarray(r * width, (r + 1) * width);
       const cursor = cursorVisible && cursorRow === r + 1 ? cursorColumn : 0;
@@ -69,6 +84,8 @@ var quillmerePage = (function () {
       shown[r] = { cells: Uint16Array.from(row), cursor };
       drawRow(r, row, cursor);
       changed.add(r);
+      written.delete(r + 1);
+      written.add(r + 1);
     }
   }
 
@@ -101,9 +118,64 @@ var quillmerePage = (function () {
     say(lines);
   }
 
+  // The screen in large print. Whenever the program waits, the page looks
+  // at where it will write: a print position after some text on a row is a
+  // digit field just asked for, the row's text before it the prompt; its
+  // echo leaves the position at the start of the row below, where typing
+  // goes on. The last answer is the last row the program wrote, beside the
+  // prompt, since the field before ended. Anywhere else (the title, an
+  // end) the rows just written are shown whole.
+  const written = new Set();  // rows changed since the program last waited, the latest last
+  let field = null;           // { row, column } of the digit field asked for
+  let waitedAt = '';          // the print position at the last wait
+  let lastAnswer = '';
+  const textOf = (r, from = 1, to = width) => shown[r - 1].cells ?
+    String.fromCharCode(...shown[r - 1].cells.subarray(from - 1, to).map(v => v & 255))
+      .trim().replace(/\s+/g, ' ') : '';
+  function showLarge(prompt, typed, answer) {
+    large.prompt.textContent = prompt;
+    large.typed.hidden = typed === null;
+    large.typed.textContent = typed || '';
+    large.answer.textContent = answer;
+  }
+  function showLargeLines(rows) {
+    showLarge(rows.map(r => textOf(r)).filter(Boolean).join('\n'), null, '');
+  }
+  function followField() {
+    const at = `${printAt.row}:${printAt.column}`;
+    const rows = [...written];
+    written.clear();
+    // A prompt written again where it stood (after a refused answer) is a
+    // new field too: the message refusing it is a row of its own.
+    const others = rows.filter(r => r !== printAt.row);
+    const typingOn = field && (at === waitedAt || (printAt.column === 1 && printAt.row === field.row + 1));
+    if (printAt.column > 1 && (at !== waitedAt || others.length)) {
+      // The first question of a run answers nothing yet.
+      const answers = field ? others.filter(r => textOf(r) && textOf(r) !== 'W O R K I N G') : [];
+      field = { row: printAt.row, column: printAt.column };
+      lastAnswer = answers.length ? textOf(answers.at(-1)) : '';
+    } else if (!typingOn) {
+      field = null;
+      if (rows.length) showLargeLines(rows.sort((a, b) => a - b));
+    }
+    waitedAt = at;
+    if (field) showLarge(textOf(field.row, 1, field.column - 1), textOf(field.row, field.column), lastAnswer);
+  }
+
+  // What the header says: how to begin, how to go on, how to begin again.
+  const states = {
+    title: 'Press any key or tap the screen to start.',
+    running: 'Type digits and Enter, on the keyboard or the keypad.',
+    ended: 'The program has ended: a key or a tap on the screen starts it again.',
+  };
+  function setState(state) {
+    if (stateLine.textContent !== states[state]) stateLine.textContent = states[state];
+  }
+
   // Waits: a promise that a key, a tap or a timer resolves; nothing polls.
   let wakeUp = null;
   function wait(milliseconds) {
+    followField();
     sayChanges();
     return new Promise(resolve => {
       let timer = 0;
@@ -180,13 +252,15 @@ var quillmerePage = (function () {
     const taken = Module._quillmere_key(flags) !== 0;
     if (taken) {
       atTitle = false;
+      setState('running');
       wake();
     }
     return taken;
   }
 
   // Keys are the program's wherever the focus is, but for what the page's
-  // own controls need: all keys in a text field, Enter and Space on a button.
+  // own controls need: all keys in a text field, Enter and Space on a button
+  // (and the keypad's own keys, which it handles before this).
   function forProgram(event) {
     const control = event.target.closest ? event.target : document.body;
     if (control.closest('input, textarea, select, [contenteditable]')) return false;
@@ -195,7 +269,7 @@ var quillmerePage = (function () {
 
   addEventListener('keydown', event => {
     unlock();
-    if (event.isComposing || !forProgram(event)) return;
+    if (event.defaultPrevented || event.isComposing || !forProgram(event)) return;
     if (sendKey(event)) {
       event.preventDefault();
     } else if (event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey &&
@@ -214,7 +288,10 @@ var quillmerePage = (function () {
       put(characters.slice(at, at + 200).join(''));
       Module._quillmere_paste(at + 200 >= characters.length ? 1 : 0);
     }
-    if (characters.length) atTitle = false;
+    if (characters.length) {
+      atTitle = false;
+      setState('running');
+    }
     wake();
   });
 
@@ -229,13 +306,54 @@ var quillmerePage = (function () {
     wake();
   });
 
-  // The keypad sends the keys it shows, and leaves the focus where it was.
-  for (const button of keypad.querySelectorAll('button')) {
+  // A press by pointer or touch on a key or a switch leaves the focus where
+  // it was, and takes it from another button, so that typing, Enter
+  // included, goes on reaching the screen; by keyboard a focused switch
+  // still takes its Enter and Space.
+  for (const button of document.querySelectorAll('#side button')) {
+    button.addEventListener('pointerdown', event => event.preventDefault());
+    button.addEventListener('click', event => {
+      if (event.detail === 0) return;
+      const focused = document.activeElement;
+      if (focused && focused !== frame && focused.matches('button, summary, a')) {
+        frame.focus({ preventScroll: true });
+      }
+    });
+  }
+
+  // The keypad sends the keys it shows. It is one Tab stop, and its keys are
+  // a grid of three columns to move in: the arrows, Home and End in a row,
+  // Ctrl+Home and Ctrl+End to the first and last key.
+  const keypadKeys = [...keypad.querySelectorAll('button')];
+  for (const button of keypadKeys) {
     const key = button.dataset.key || button.textContent;
     const code = /^[0-9]$/.test(key) ? `Digit${key}` : key;
-    button.addEventListener('pointerdown', event => event.preventDefault());
     button.addEventListener('click', () => sendKey({ key, code }));
   }
+  keypad.addEventListener('keydown', event => {
+    const at = keypadKeys.indexOf(event.target);
+    if (at < 0 || event.altKey || event.metaKey || event.shiftKey) return;
+    const row = Math.floor(at / 3);
+    const column = at % 3;
+    const last = keypadKeys.length - 1;
+    const moves = {
+      ArrowLeft: column > 0 ? at - 1 : at,
+      ArrowRight: column < 2 ? at + 1 : at,
+      ArrowUp: row > 0 ? at - 3 : at,
+      ArrowDown: at + 3 <= last ? at + 3 : at,
+      Home: event.ctrlKey ? 0 : row * 3,
+      End: event.ctrlKey ? last : Math.min(row * 3 + 2, last),
+    };
+    if (!(event.key in moves) || (event.ctrlKey && !['Home', 'End'].includes(event.key))) return;
+    event.preventDefault();
+    for (const button of keypadKeys) button.tabIndex = -1;
+    keypadKeys[moves[event.key]].tabIndex = 0;
+    keypadKeys[moves[event.key]].focus();
+  });
+
+  // The break key, for touch: what Ctrl+\ does.
+  document.getElementById('break').addEventListener('click',
+    () => sendKey({ key: '\\', code: 'Backslash', ctrlKey: true }));
 
   muteSwitch.addEventListener('click', () => {
     muted = !muted;
@@ -309,9 +427,16 @@ var quillmerePage = (function () {
     labels.said.textContent = `${hour} ${chapters.length} ` +
         (chapters.length === 1 ? 'chapter.' : 'chapters.');
     labels.note.textContent = `The ${resolution}.`;
+    // Roles said outright: on a narrow page the table is laid out as a grid,
+    // which would otherwise cost it its rows and cells for screen readers.
     labels.table.tBodies[0].replaceChildren(...chapters.map(cells => {
       const tr = document.createElement('tr');
-      for (const text of cells) tr.appendChild(document.createElement('td')).textContent = text;
+      tr.setAttribute('role', 'row');
+      for (const text of cells) {
+        const td = tr.appendChild(document.createElement('td'));
+        td.setAttribute('role', 'cell');
+        td.textContent = text;
+      }
       return tr;
     }));
     labels.table.hidden = false;
@@ -328,11 +453,21 @@ var quillmerePage = (function () {
     });
   }
 
+  // Where the window is wide enough the view opens beside the screen, and
+  // nothing scrolls; elsewhere below it, scrolled to, and closing it comes
+  // back to the screen.
+  const besideScreen = matchMedia('(min-width: 1280px)');
   labels.toggle.addEventListener('click', () => {
     const open = labels.view.hidden;
     labels.view.hidden = !open;
+    document.documentElement.classList.toggle('labels-open', open);
     labels.toggle.setAttribute('aria-expanded', String(open));
-    if (open) labels.view.scrollIntoView({ block: 'nearest' });
+    if (besideScreen.matches) return;
+    if (open) {
+      labels.view.scrollIntoView({ block: 'start' });
+    } else {
+      frame.scrollIntoView({ block: 'nearest' });
+    }
   });
   labels.form.addEventListener('submit', event => event.preventDefault());
   labels.form.addEventListener('input', event => {
@@ -358,15 +493,21 @@ var quillmerePage = (function () {
   function ended(flag) {
     endedNote.hidden = !flag;
     if (flag) {
+      field = null;
+      waitedAt = '';
+      showLargeLines([...written].sort((a, b) => a - b));
+      written.clear();
+      setState('ended');
       sayChanges();
       say([endedNote.textContent]);
     } else {
       atTitle = true;
+      setState('title');
     }
   }
 
   return {
-    width: () => innerWidth,
+    columns: () => (forty ? 40 : 80),
     show, wait, startTone, stopTone, ended,
     started() {
       ready = true;

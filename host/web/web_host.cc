@@ -8,7 +8,7 @@ namespace quillmere {
 namespace {
 
 // The page's side, in its script (quillmerePage).
-EM_JS(int, PageWidth, (), { return quillmerePage.width(); });
+EM_JS(int, PageColumns, (), { return quillmerePage.columns(); });
 EM_JS(void, PageShow,
       (const std::uint16_t* cells, int width, int border, int cursor_visible, int cursor_row,
        int cursor_column),
@@ -29,7 +29,7 @@ std::uint16_t Packed(Cell cell) {
 
 void WaitForPage(double milliseconds) { PageWait(milliseconds); }
 
-WebHost::WebHost() : GridHost(PageWidth() >= 640 ? 80 : 40), packed_(Grid().Cells().size()) {}
+WebHost::WebHost() : GridHost(PageColumns()), packed_(Grid().Cells().size()) {}
 
 void WebHost::AddKeys(const std::vector<KeyResult>& keys) {
   for (const KeyResult& key : keys) Keys().Add(key);

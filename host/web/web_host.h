@@ -17,7 +17,7 @@ namespace quillmere {
 // AddKeys and PressBreak are called from there.
 class WebHost : public GridHost {
  public:
-  // 80 columns when the page is at least 640 CSS pixels wide, 40 below that.
+  // 80 columns, or 40 where the page asks for them (its address ends in ?columns=40).
   WebHost();
 
   void AddKeys(const std::vector<KeyResult>& keys);

@@ -1,7 +1,7 @@
 // The page in headless Chromium, against the headless host's screens for the same keys.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
@@ -52,8 +52,8 @@ let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
 
-// A fresh page at a window `width` CSS pixels wide.
-async function open(width) {
+// A fresh page at a window `width` CSS pixels wide; `query` ends its address.
+async function open(width, query = '') {
   const context = await browser.newContext({ viewport: { width, height: 720 } });
   await context.addInitScript(recorder);
   const page = await context.newPage();
@@ -62,7 +62,7 @@ async function open(width) {
   page.on('request', request => requests.push(request.url()));
   page.on('pageerror', error => errors.push(error.message));
   page.on('console', message => message.type() === 'error' && errors.push(message.text()));
-  await page.goto(pageUrl);
+  await page.goto(pageUrl + query);
   return { context, page, requests, errors };
 }
 
@@ -130,11 +130,25 @@ async function expectScreen(page, screen, where) {
   await expectPixels(page, screen, where);
 }
 
+// Each cell's background is read at its middle, in a picture taken with
+// the text and the cursor mark made transparent for the moment, so that no
+// glyph's ink is read, whatever the size of the font.
 async function expectPixels(page, screen, where) {
   const width = screen.rows[0].length;
-  const png = PNG.sync.read(await page.screenshot());
+  const setInk = shown => page.evaluate(on => {
+    for (const span of document.querySelectorAll('#screen span')) {
+      span.style.color = on ? '' : 'transparent';
+      span.style.boxShadow = on ? '' : 'none';
+      span.style.animation = on ? '' : 'none';
+    }
+  }, shown);
+  await setInk(false);
+  // The whole page, where the screen may reach below the window.
+  const png = PNG.sync.read(await page.screenshot({ fullPage: true }));
+  await setInk(true);
+  const [scrollX, scrollY, scale] = await page.evaluate(() => [scrollX, scrollY, devicePixelRatio]);
   const at = (x, y) => {
-    const i = (Math.round(y) * png.width + Math.round(x)) * 4;
+    const i = (Math.round((y + scrollY) * scale) * png.width + Math.round((x + scrollX) * scale)) * 4;
     return [png.data[i], png.data[i + 1], png.data[i + 2]];
   };
   const box = await page.locator('#screen').boundingBox();
@@ -144,8 +158,7 @@ async function expectPixels(page, screen, where) {
   for (let r = 0; r < 25; ++r) {
     for (let c = 0; c < width; ++c) {
       const byte = parseInt(screen.attributes[r].slice(2 * c, 2 * c + 2), 16);
-      // Near the cell's top left corner no character has ink.
-      assert.deepEqual(at(box.x + c * cellWidth + 2, box.y + r * cellHeight + 2),
+      assert.deepEqual(at(box.x + (c + 0.5) * cellWidth - 0.5, box.y + (r + 0.5) * cellHeight - 0.5),
         palette[(byte >> 4) & 7], `${where}: background of cell (${r + 1}, ${c + 1})`);
     }
   }
@@ -227,8 +240,8 @@ describe('the page', () => {
     await context.close();
   });
 
-  test('a whole run at 40 columns on the keypad', async () => {
-    const { context, page, requests, errors } = await open(600);
+  test('a whole run at 40 columns on the keypad, asked for', async () => {
+    const { context, page, requests, errors } = await open(600, '?columns=40');
     const steps = [
       { keys: '' }, { keys: 'Space' }, { keys: '1 8 0 Enter', tap: true },
       { keys: '1 2 0 Enter', tap: true }, { keys: '5 Enter', tap: true },
@@ -244,15 +257,16 @@ describe('the page', () => {
     await page.locator('#screen').click();
     await expectEnded(page, false);
     await expectScreen(page, expected(40, ['']).screens[0], 'after a tap');
-    assert.deepEqual(requests, [pageUrl], 'requests');
+    assert.deepEqual(requests, [pageUrl + '?columns=40'], 'requests');
     assert.deepEqual(errors, [], 'errors');
     await context.close();
   });
 
-  test('80 columns from a window 640 pixels wide, 40 below', async () => {
-    for (const [window, columns] of [[640, 80], [639, 40]]) {
-      const { context, page } = await open(window);
-      await waitForText(page, expected(columns, ['']).screens[0].rows);
+  test('80 columns in every window, 40 only when asked for', async () => {
+    for (const [window, query, columns] of [[1024, '', 80], [640, '', 80], [360, '', 80],
+      [320, '', 80], [600, '?columns=40', 40], [1024, '?columns=40', 40], [360, '?columns=80', 80]]) {
+      const { context, page } = await open(window, query);
+      await expectScreen(page, expected(columns, ['']).screens[0], `${window} px${query}`);
       await context.close();
     }
   });
@@ -312,6 +326,13 @@ describe('the page', () => {
   });
 });
 
+// The focused element's name, and whether a focus ring shows.
+const focusedControl = page => page.evaluate(() => {
+  const e = document.activeElement;
+  return { name: e.labels?.[0]?.textContent || e.getAttribute('aria-label') || e.textContent.trim(),
+    ring: getComputedStyle(e).outlineStyle !== 'none' };
+});
+
 // Before the page's own script: the layout shifts not caused by input, and
 // each key press's fate once the page's own handler has seen it.
 function watcher() {
@@ -325,26 +346,70 @@ function watcher() {
     window.watched.keys.push({ key: event.key, taken: event.defaultPrevented })));
 }
 
-async function openWith(options) {
-  const context = await browser.newContext(options);
+async function openWith(options, query = '') {
+  const { query: _, ...contextOptions } = options;
+  const context = await browser.newContext(contextOptions);
   await context.addInitScript(recorder);
   await context.addInitScript(watcher);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error.message));
-  await page.goto(pageUrl);
+  await page.goto(pageUrl + query);
   return { context, page, errors };
 }
 
 const logLines = page => page.evaluate(() =>
   [...document.querySelectorAll('#said p')].flatMap(p => p.textContent.split('\n')));
 
-async function axeViolations(page) {
+// axe-core with every rule it has, the experimental ones among them. What
+// only AAA asks for is reported (on standard error) and not failed.
+const aaaReported = new Set();
+async function axeViolations(page, where) {
   await page.evaluate(axeSource);
-  return page.evaluate(async () => (await axe.run(document)).violations
-    .map(v => `${v.id}: ${v.nodes.map(n => n.target.join(' ')).join(', ')}`));
+  const found = await page.evaluate(async () => {
+    const rules = Object.fromEntries(axe.getRules().map(rule => [rule.ruleId, { enabled: true }]));
+    return (await axe.run(document, { rules })).violations.map(v => ({
+      aaaOnly: v.tags.includes('wcag2aaa') &&
+        !v.tags.some(tag => /^wcag2\d*a{1,2}$/.test(tag) || tag === 'best-practice'),
+      text: `${v.id}: ${v.nodes.map(n => n.target.join(' ')).join(', ')}`,
+    }));
+  });
+  for (const v of found.filter(v => v.aaaOnly)) {
+    if (!aaaReported.has(v.text)) console.error(`axe-core, AAA only (${where}): ${v.text}`);
+    aaaReported.add(v.text);
+  }
+  return found.filter(v => !v.aaaOnly).map(v => v.text);
 }
 const axeSource = readFileSync(new URL('node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+
+// Nothing stands where no scroll reaches (left of or above the page), the
+// page itself does not scroll sideways, and the screen's every cell can be
+// scrolled to: in its frame, which may scroll both ways, and down the page.
+async function expectReflow(page, where) {
+  const found = await page.evaluate(() => {
+    const outside = [...document.querySelectorAll('body *')].filter(e => {
+      const r = e.getBoundingClientRect();
+      return r.width > 0 && (r.left + scrollX < -0.5 || r.top + scrollY < -0.5);
+    }).map(e => e.id || e.tagName);
+    const frame = document.getElementById('frame');
+    const screen = document.getElementById('screen');
+    const edges = [];
+    for (const left of [0, frame.scrollWidth]) {
+      frame.scrollLeft = left;
+      const f = frame.getBoundingClientRect();
+      const s = screen.getBoundingClientRect();
+      edges.push(left ? s.right - f.right : f.left - s.left);
+    }
+    frame.scrollLeft = 0;
+    const bottom = screen.getBoundingClientRect().bottom + scrollY;
+    return { outside, edges, sideways: document.documentElement.scrollWidth - innerWidth,
+      below: bottom - document.documentElement.scrollHeight };
+  });
+  assert.deepEqual(found.outside, [], `${where}: at a negative offset`);
+  assert.ok(found.sideways <= 0, `${where}: the page scrolls ${found.sideways} px sideways`);
+  assert.ok(found.edges.every(e => e <= 0.5), `${where}: the screen's edge out of reach by ${found.edges}`);
+  assert.ok(found.below <= 0.5, `${where}: the screen's foot out of reach`);
+}
 
 describe('the page for everyone', () => {
   test('says what it is, and a tap on the title goes on', async () => {
@@ -428,13 +493,9 @@ describe('the page for everyone', () => {
   test('Tab moves through the screen and the controls, with a ring, and out', async () => {
     const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
     await waitForText(page, title.rows);
-    const order = ['Quillmere screen', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0',
-      'Backspace', 'Enter', 'Mute tones', 'Tape labels', 'How to use'];
-    const focused = () => page.evaluate(() => {
-      const e = document.activeElement;
-      return { name: e.labels?.[0]?.textContent || e.getAttribute('aria-label') || e.textContent.trim(),
-        ring: getComputedStyle(e).outlineStyle !== 'none' };
-    });
+    // The keypad is one stop, at the key last moved to.
+    const order = ['Quillmere screen', '1', 'Break', 'Mute tones', 'Tape labels', 'How to use'];
+    const focused = () => focusedControl(page);
     for (const name of order) {
       await page.keyboard.press('Tab');
       assert.deepEqual(await focused(), { name, ring: true }, `Tab to ${name}`);
@@ -476,13 +537,87 @@ describe('the page for everyone', () => {
     await context.close();
   });
 
+  test('the keypad is one Tab stop, moved in as a grid', async () => {
+    const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
+    await waitForText(page, title.rows);
+    await press(page, 'Space');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await focusedControl(page), { name: '1', ring: true });
+    // The keys stand 1 2 3 / 4 5 6 / 7 8 9 / Backspace 0 Enter; a move past
+    // an edge stays where it is.
+    const moves = [['ArrowRight', '2'], ['ArrowRight', '3'], ['ArrowRight', '3'], ['ArrowDown', '6'],
+      ['ArrowDown', '9'], ['ArrowDown', 'Enter'], ['ArrowDown', 'Enter'], ['ArrowLeft', '0'],
+      ['Home', 'Backspace'], ['ArrowLeft', 'Backspace'], ['End', 'Enter'], ['ArrowUp', '9'],
+      ['Control+Home', '1'], ['ArrowUp', '1'], ['ArrowLeft', '1'], ['Control+End', 'Enter'],
+      ['ArrowUp', '9'], ['ArrowUp', '6'], ['Home', '4']];
+    for (const [key, name] of moves) {
+      await page.keyboard.press(key);
+      assert.deepEqual(await focusedControl(page), { name, ring: true }, `${key} to ${name}`);
+    }
+    // None of those reached the program (its arrows would sound a tone), and
+    // the keys' presses do: Enter and Space on the focused key, digits typed.
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press(' ');
+    await page.keyboard.press('0');
+    await waitForText(page, expected(80, ['Space 4 5 0']).screens[0].rows);
+    assert.deepEqual((await page.evaluate(() => window.recorded)).tones, []);
+    // Out and back in by Tab: the key last moved to.
+    await page.keyboard.press('Tab');
+    assert.equal((await focusedControl(page)).name, 'Break');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal((await focusedControl(page)).name, '5');
+    assert.equal(await page.locator('#keypad button[tabindex="0"]').count(), 1);
+    await context.close();
+  });
+
+  // A pointer's press on a switch or a key leaves typing to the screen; the
+  // keyboard's Enter and Space on a focused switch still work it.
+  test('a clicked switch leaves Enter to the screen', async () => {
+    for (const touch of [false, true]) {
+      const { context, page } = await openWith(touch ?
+        { viewport: { width: 412, height: 915 }, isMobile: true, hasTouch: true } :
+        { viewport: { width: 1024, height: 720 } });
+      const click = locator => (touch ? locator.tap() : locator.click());
+      const where = touch ? 'touch' : 'pointer';
+      await waitForText(page, title.rows);
+      await press(page, 'Space');
+      const mute = page.getByRole('button', { name: 'Mute tones' });
+      await click(mute);
+      assert.equal(await mute.getAttribute('aria-pressed'), 'true', where);
+      await press(page, '1 2 0 Enter');
+      await waitForText(page, expected(80, ['Space 1 2 0 Enter']).screens[0].rows);
+      assert.equal(await mute.getAttribute('aria-pressed'), 'true', `${where}: Enter left Mute alone`);
+      await click(page.getByRole('button', { name: '4', exact: true }));
+      const toggle = page.getByRole('button', { name: 'Tape labels' });
+      await click(toggle);
+      assert.equal(await toggle.getAttribute('aria-expanded'), 'true', where);
+      await press(page, 'Enter');
+      await waitForText(page, expected(80, ['Space 1 2 0 Enter 4 Enter']).screens[0].rows);
+      assert.equal(await toggle.getAttribute('aria-expanded'), 'true', `${where}: Enter left the view open`);
+      await context.close();
+    }
+    const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
+    await waitForText(page, title.rows);
+    const mute = page.getByRole('button', { name: 'Mute tones' });
+    await mute.focus();
+    await page.keyboard.press('Enter');
+    assert.equal(await mute.getAttribute('aria-pressed'), 'true', 'Enter on the focused switch');
+    await page.keyboard.press(' ');
+    assert.equal(await mute.getAttribute('aria-pressed'), 'false', 'Space on the focused switch');
+    await waitForText(page, title.rows);
+    await context.close();
+  });
+
   test('nothing moves while the page loads, at any size', async () => {
     for (const options of [{ viewport: { width: 1024, height: 720 } },
       { viewport: { width: 600, height: 720 } },
       { viewport: { width: 412, height: 823 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
-      { viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 }]) {
-      const { context, page } = await openWith(options);
-      const columns = options.viewport.width >= 640 ? 80 : 40;
+      { viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
+      { viewport: { width: 600, height: 720 }, query: '?columns=40' }]) {
+      const { context, page } = await openWith(options, options.query);
+      const columns = options.query ? 40 : 80;
       await waitForText(page, expected(columns, ['']).screens[0].rows);
       await page.keyboard.press('Space');
       await waitForText(page, expected(columns, ['', 'Space']).screens[1].rows);
@@ -498,7 +633,7 @@ describe('the page for everyone', () => {
     for (const [name, [width, height]] of Object.entries(sizes)) {
       const { context, page } = await openWith({ viewport: { width, height }, isMobile: true,
         hasTouch: true, deviceScaleFactor: 2 });
-      const columns = width >= 640 ? 80 : 40;
+      const columns = 80;
       await waitForText(page, expected(columns, ['']).screens[0].rows);
       const boxes = await Promise.all((await page.locator('#side button').all())
         .map(button => button.boundingBox()));
@@ -515,21 +650,27 @@ describe('the page for everyone', () => {
     assert.ok(keySizes.tablet > keySizes.phone, 'the tablet\'s spare height goes to its keys');
   });
 
-  test('zoom makes the text larger, and every key can still be reached', async () => {
-    const textSize = async page => parseFloat(await page.locator('#screen')
-      .evaluate(e => getComputedStyle(e).fontSize));
-    let before = 0;
+  // Zoom as WCAG's reflow is tested: a window of 1280 x 800 at 100, 200 and
+  // 400 %. The screen keeps its 80 columns and every cell can be scrolled to;
+  // the large print below it grows, and so does the form's text.
+  test('zoom: every cell can be reached, the large print grows, nothing scrolls sideways', async () => {
+    const fontOf = locator => locator.evaluate(e => parseFloat(getComputedStyle(e).fontSize));
+    let largeBefore = 0;
     let formBefore = 0;
     for (const zoom of [1, 2, 4]) {
       const { context, page } = await openWith({
-        viewport: { width: Math.round(1024 / zoom), height: Math.round(720 / zoom) },
-        deviceScaleFactor: zoom });
-      const columns = 1024 / zoom >= 640 ? 80 : 40;
-      await waitForText(page, expected(columns, ['']).screens[0].rows);
-      const size = await textSize(page) * zoom;
-      assert.ok(size > before, `${zoom * 100} %: text ${size} device px after ${before}`);
-      before = size;
+        viewport: { width: 1280 / zoom, height: 800 / zoom }, deviceScaleFactor: zoom });
+      const where = `${zoom * 100} %`;
+      await expectScreen(page, title, where);
       await press(page, 'Space');
+      await expectReflow(page, where);
+      if (zoom > 1) {
+        const large = page.locator('#large-prompt');
+        assert.equal(await large.innerText(), 'Enter tape type (T-60, T-120, T-180) : T-', where);
+        const size = await fontOf(large);
+        assert.ok(size >= 16 && size * zoom > largeBefore, `${where}: large print of ${size} px`);
+        largeBefore = size * zoom;
+      }
       for (const button of await page.locator('#side button').all()) {
         await button.scrollIntoViewIfNeeded();
         const reached = await button.evaluate(b => {
@@ -537,20 +678,20 @@ describe('the page for everyone', () => {
           return r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5 && r.left >= -0.5 &&
             r.top >= -0.5 && document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === b;
         });
-        assert.ok(reached, `${zoom * 100} %: ${await button.innerText()} out of reach`);
+        assert.ok(reached, `${where}: ${await button.innerText()} out of reach`);
       }
       await tap(page, '6 0 Enter');
-      await waitForText(page, expected(columns, ['', 'Space', '6 0 Enter']).screens[2].rows);
+      await waitForText(page, expected(80, ['', 'Space', '6 0 Enter']).screens[2].rows);
 
       // The tape labels view's text grows with zoom too, and each of its
       // controls can be reached.
       await page.getByRole('button', { name: 'Tape labels' }).click();
       await page.getByLabel('Label list').fill('0,Start\n');
       await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
-      const formText = parseFloat(await page.getByLabel('Label list')
-        .evaluate(e => getComputedStyle(e).fontSize)) * zoom;
-      assert.ok(formText > formBefore, `${zoom * 100} %: the form's text ${formText} device px`);
+      const formText = await fontOf(page.getByLabel('Label list')) * zoom;
+      assert.ok(formText > formBefore, `${where}: the form's text ${formText} device px`);
       formBefore = formText;
+      await expectReflow(page, `${where}, the tape labels view`);
       for (const control of await page.locator('#labels :is(input, select, textarea, button)').all()) {
         await control.scrollIntoViewIfNeeded();
         const reached = await control.evaluate(e => {
@@ -558,13 +699,12 @@ describe('the page for everyone', () => {
           return r.right <= innerWidth + 0.5 && r.left >= -0.5 &&
             document.elementFromPoint(r.x + Math.min(r.width / 2, 20), r.y + r.height / 2) === e;
         });
-        assert.ok(reached, `${zoom * 100} %: ${await control.evaluate(e => e.id)} out of reach`);
+        assert.ok(reached, `${where}: ${await control.evaluate(e => e.id)} out of reach`);
       }
       await context.close();
     }
   });
 
-  // The program keeps its columns once started, and the screen keeps room for them.
   test('the screen keeps its columns when the window narrows', async () => {
     const { context, page } = await openWith({ viewport: { width: 1024, height: 720 } });
     await waitForText(page, title.rows);
@@ -608,25 +748,29 @@ describe('the page for everyone', () => {
     await context.close();
   });
 
-  test('axe-core finds nothing on the title, the answer and the end', async () => {
-    for (const width of [1024, 600]) {
-      const columns = width >= 640 ? 80 : 40;
-      const { context, page } = await openWith({ viewport: { width, height: 720 } });
-      const steps = ['', 'Space 6 0 Enter 2 Enter Enter 2 1 1 0 Enter', '0 Enter'];
+  test('axe-core finds nothing on the title, the answer, a refusal and the end', async () => {
+    for (const [width, height, query] of [[1024, 720, ''], [360, 640, ''], [1280, 720, ''],
+      [600, 720, '?columns=40']]) {
+      const columns = query ? 40 : 80;
+      const { context, page } = await openWith({ viewport: { width, height } }, query);
+      const steps = ['', 'Space 1 8 0 Enter', '6 0 Enter 2 Enter Enter 2 1 1 0 Enter', '0 Enter'];
       const want = expected(columns, steps);
+      const where = `${width} px${query}`;
       for (const [i, keys] of steps.entries()) {
         await press(page, keys);
         await waitForText(page, want.screens[i].rows);
-        assert.deepEqual(await axeViolations(page), [], `${columns} columns, after "${keys}"`);
+        assert.deepEqual(await axeViolations(page, where), [], `${where}, after "${keys}"`);
       }
-      // The tape labels view, with its table, then with a refusal.
+      // The keypad focused, then the tape labels view with its table, then with a refusal.
+      await page.locator('#keypad button').first().focus();
+      assert.deepEqual(await axeViolations(page, where), [], `${where}, the keypad focused`);
       await page.getByRole('button', { name: 'Tape labels' }).click();
       await page.getByLabel('Label list').fill('0,Start\n1000,"News, late"\n');
       await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
-      assert.deepEqual(await axeViolations(page), [], `${columns} columns, the tape labels view`);
+      assert.deepEqual(await axeViolations(page, where), [], `${where}, the tape labels view`);
       await page.getByLabel('Capture start').fill('x');
       await page.locator('#labels-table').waitFor({ state: 'hidden', timeout: 5000 });
-      assert.deepEqual(await axeViolations(page), [], `${columns} columns, a refusal in the view`);
+      assert.deepEqual(await axeViolations(page, where), [], `${where}, a refusal in the view`);
       await context.close();
     }
   });
@@ -646,6 +790,43 @@ describe('the page for everyone', () => {
       null, { timeout: 5000 });
     assert.equal(await page.evaluate(() => window.injected), undefined);
     assert.ok((await page.evaluate(() => window.recorded.violations)).includes('script-src-elem'));
+
+    // A <base> would send every relative address elsewhere, and a form's
+    // submission would leave the page: both are refused.
+    const baseBefore = await page.evaluate(() => document.baseURI);
+    await page.evaluate(() => {
+      const base = document.createElement('base');
+      base.href = 'https://example.invalid/';
+      document.head.prepend(base);
+      const form = document.createElement('form');
+      form.action = 'https://example.invalid/take';
+      form.method = 'post';
+      document.body.append(form);
+      form.submit();
+    });
+    await page.waitForFunction(() => ['base-uri', 'form-action'].every(d =>
+      window.recorded.violations.includes(d)), null, { timeout: 5000 });
+    assert.equal(await page.evaluate(() => document.baseURI), baseBefore);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  // A title is text wherever the page shows it: a <base> in one stays words
+  // in the table, and the page's addresses stay its own.
+  test('a <base> in a label title is only text', async () => {
+    const { context, page, errors } = await openWith({ viewport: { width: 1024, height: 720 } });
+    await waitForText(page, title.rows);
+    const baseBefore = await page.evaluate(() => document.baseURI);
+    const injected = '<base href="https://example.invalid/"><img src=x onerror="window.injected=1">';
+    await page.getByRole('button', { name: 'Tape labels' }).click();
+    await page.getByLabel('Label list').fill(`0,"${injected.replaceAll('"', '""')}"\n`);
+    await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
+    assert.equal(await page.locator('#labels-table td').last().textContent(), injected);
+    assert.equal(await page.locator('base, #labels-table img').count(), 0);
+    assert.equal(await page.evaluate(() => document.baseURI), baseBefore);
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => window.injected), undefined);
+    assert.deepEqual(await page.evaluate(() => window.recorded.violations), []);
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -839,6 +1020,254 @@ describe('the tape labels view', () => {
       'after the view was closed');
     assert.ok(await page.evaluate(() => window.watched.shift) < 0.02);
     assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+// The sizes the page is held to: phones upright and on their side, zoom as
+// WCAG's reflow is tested, and the viewports that browsers leave in common
+// laptop and tablet windows. A picture of each goes to the test's output.
+const screenshots = process.env.QUILLMERE_SCREENSHOTS || 'screenshots';
+const phone = (width, height) => ({ viewport: { width, height }, isMobile: true, hasTouch: true,
+  deviceScaleFactor: 2 });
+const namedSizes = {
+  'phone-360x640': phone(360, 640),
+  'phone-412x915': phone(412, 915),
+  'phone-on-its-side-915x412': phone(915, 412),
+  'zoom-200-640x400': { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 },
+  'zoom-400-320x200': { viewport: { width: 320, height: 200 }, deviceScaleFactor: 4 },
+  'laptop-1920x969': { viewport: { width: 1920, height: 969 } },
+  'laptop-1366x657': { viewport: { width: 1366, height: 657 } },
+  'laptop-1024x768': { viewport: { width: 1024, height: 768 } },
+  'tablet-768x1024': { viewport: { width: 768, height: 1024 }, hasTouch: true },
+};
+
+// Each box in the window as it stands, unscrolled.
+async function boxesInView(page, selectors) {
+  return page.evaluate(list => list.filter(selector => {
+    const r = document.querySelector(selector).getBoundingClientRect();
+    return !(r.left >= -0.5 && r.top >= -0.5 && r.right <= innerWidth + 0.5 &&
+      r.bottom <= innerHeight + 0.5 && r.width > 0);
+  }), selectors);
+}
+
+const stateLine = page => page.locator('#state').innerText();
+const largePrint = page => page.evaluate(() => ({
+  prompt: document.getElementById('large-prompt').textContent,
+  typed: document.getElementById('large-typed').hidden ? null :
+    document.getElementById('large-typed').textContent,
+  answer: document.getElementById('large-answer').textContent,
+}));
+
+describe('the page on every screen', () => {
+  test('a picture at each size, the 80 columns cell for cell', async () => {
+    mkdirSync(screenshots, { recursive: true });
+    for (const [name, options] of Object.entries(namedSizes)) {
+      const { context, page } = await openWith(options);
+      await expectScreen(page, title, name);
+      await (options.hasTouch ? page.locator('#screen').tap() : press(page, 'Space'));
+      const steps = ['Space', '6 0 Enter 2 Enter Enter 2 1 1 0 Enter'];
+      await press(page, steps[1]);
+      await expectScreen(page, expected(80, steps).screens[1], name);
+      await page.evaluate(() => scrollTo(0, 0));
+      await page.screenshot({ path: `${screenshots}/${name}.png` });
+      await context.close();
+    }
+  });
+
+  // Upright phones: the 80 columns stay in view, small; under them the
+  // prompt, what is typed and the last answer, readable, with the keypad,
+  // all in view at once; the switches at most one scroll below.
+  test('upright phones: large print under the screen, the keypad beside it in view', async () => {
+    for (const name of ['phone-360x640', 'phone-412x915']) {
+      const { context, page } = await openWith(namedSizes[name]);
+      await waitForText(page, title.rows);
+      assert.match(await stateLine(page), /press any key or tap the screen to start/i, name);
+      assert.equal((await largePrint(page)).prompt.split('\n')[0], 'VHS Quillmere', name);
+      await page.locator('#screen').tap();
+      assert.doesNotMatch(await stateLine(page), /press any key/i, name);
+      // Each step: keys tapped on the keypad, then what the large print says.
+      const steps = [
+        ['1 8 0 Enter', 'Enter tape type (T-60, T-120, T-180) : T-', '', 'Only T-60 & T-120 available'],
+        ['6 0', 'Enter tape type (T-60, T-120, T-180) : T-', '60', 'Only T-60 & T-120 available'],
+        ['Enter', 'Enter Tape Speed - 2 for SP, 4 for EP or LP, or 6 for SLP :', '', ''],
+        ['3 Enter', 'Enter Tape Speed - 2 for SP, 4 for EP or LP, or 6 for SLP :', '', 'Error - Respecify'],
+        ['2 Enter', 'Default 1st Hour Counter is 2110 , Enter New Value or C/R', '', ''],
+        ['Enter', 'Enter counter', '', 'Tape Type is T-60 Tape Speed is SP 1st Hour Counter is 2110'],
+        ['2 1 1 0 Enter', 'Enter counter', '', 'Counter Value of 2110 is 60 minutes into the tape'],
+        ['5 Backspace 9', 'Enter counter', '9', 'Counter Value of 2110 is 60 minutes into the tape'],
+        ['9 9 Enter', 'Enter counter', '', 'Counter Value of 999 is 26 minutes into the tape'],
+      ];
+      let keys = 'Space';
+      for (const [tapped, prompt, typed, answer] of steps) {
+        await tap(page, tapped);
+        keys += ` ${tapped}`;
+        await waitForText(page, expected(80, [keys]).screens[0].rows);
+        await page.waitForFunction(t => document.getElementById('large-typed').textContent === t,
+          typed, { timeout: 5000 });
+        assert.deepEqual(await largePrint(page), { prompt, typed, answer }, `${name}, after ${tapped}`);
+        assert.deepEqual(await boxesInView(page, ['#frame', '#large', '#keypad']), [],
+          `${name}, after ${tapped}: out of view`);
+      }
+      await expectScreen(page, expected(80, [keys]).screens[0], name);
+      assert.equal(await page.evaluate(() => scrollY), 0, `${name}: a key tap scrolled`);
+      const size = await page.locator('#large-prompt').evaluate(e => parseFloat(getComputedStyle(e).fontSize));
+      assert.ok(size >= 16, `${name}: large print of ${size} px`);
+      assert.deepEqual(await boxesInView(page, ['#frame', '#large', '#keypad']), [], `${name}: out of view`);
+      assert.ok(await page.evaluate(() => document.getElementById('frame').getBoundingClientRect().width
+        <= innerWidth), `${name}: the screen is wider than the window`);
+      const switchesFoot = await page.locator('#controls').evaluate(e => e.getBoundingClientRect().bottom);
+      assert.ok(switchesFoot <= 2 * namedSizes[name].viewport.height,
+        `${name}: the switches end at ${switchesFoot} px`);
+
+      // The end: the screen black, as the program leaves it; the large
+      // print empty; a line beside the screen says how to start again.
+      await tap(page, '0 Enter');
+      await expectScreen(page, expected(80, [`${keys} 0 Enter`]).screens[0], `${name}, the end`);
+      await expectEnded(page, true);
+      assert.deepEqual(await largePrint(page), { prompt: '', typed: null, answer: '' }, `${name}, the end`);
+      assert.match(await stateLine(page), /ended/, name);
+      assert.deepEqual(await boxesInView(page, ['#ended']), [], `${name}: the end's line out of view`);
+      await page.locator('#screen').tap();
+      await expectEnded(page, false);
+      assert.match(await stateLine(page), /press any key or tap the screen to start/i, name);
+      await context.close();
+    }
+  });
+
+  test('laptops and tablets: the screen, the keypad and the switches in view at once', async () => {
+    for (const name of ['laptop-1920x969', 'laptop-1366x657', 'laptop-1024x768', 'tablet-768x1024']) {
+      const { context, page } = await openWith(namedSizes[name]);
+      await expectScreen(page, title, name);
+      assert.deepEqual(await boxesInView(page, ['#frame', '#keypad', '#controls']), [], name);
+      await context.close();
+    }
+    // A phone on its side shows all 25 rows in its first view.
+    const { context, page } = await openWith(namedSizes['phone-on-its-side-915x412']);
+    await expectScreen(page, title, 'on its side');
+    assert.deepEqual(await boxesInView(page, ['#frame']), [], 'on its side');
+    await context.close();
+  });
+
+  // The break by touch, as Ctrl+\ is by keyboard: a key of its own at a
+  // prompt, which the field refuses with a tone; the end when it meets a
+  // tone that waits.
+  test('the Break key breaks, and the help says what that does', async () => {
+    const { context, page } = await openWith(namedSizes['phone-412x915']);
+    await waitForText(page, title.rows);
+    await page.locator('#screen').tap();
+    const breakKey = page.getByRole('button', { name: 'Break', exact: true });
+    await breakKey.tap();
+    const want = expected(80, ['Space Control+Backslash']);
+    await expectScreen(page, want.screens[0], 'a break at the prompt');
+    await page.waitForFunction(() => window.recorded.tones.length === 1, null, { timeout: 5000 });
+    expectTones(await page.evaluate(() => window.recorded.tones), want.tones, 'a break at the prompt');
+    await page.evaluate(() => {
+      for (let i = 0; i < 40; ++i) {
+        dispatchEvent(new KeyboardEvent('keydown', { key: 'a', code: 'KeyA', bubbles: true }));
+      }
+    });
+    await breakKey.tap();
+    await page.waitForFunction(() => document.getElementById('screen').innerText.includes('*Break*'),
+      null, { timeout: 5000 });
+    await expectEnded(page, true);
+    const help = await page.locator('#help').evaluate(e => e.textContent.replace(/\s+/g, ' '));
+    for (const words of ['It silences a sounding tone at once.', 'It does not stop the program at once',
+      'is refused with a tone at a question', 'only when it comes while a tone waits for the one before it to finish']) {
+      assert.ok(help.includes(words), `the help lacks "${words}"`);
+    }
+    assert.ok(!help.includes('stops the program at once'));
+    await context.close();
+  });
+
+  test('tape labels: titles whole at 360 px, beside the screen from 1280, back to it on closing', async () => {
+    const titles = ['Weather', 'Documentary about wildlife', 'Film: "The Tape", part 1',
+      'Nachrichtenmagazin am Abend', 'News at six'];
+    const list = titles.map((t, i) => `${500 * i},"${t.replaceAll('"', '""')}"`).join('\n');
+    for (const width of [360, 320]) {
+      const { context, page } = await openWith({ viewport: { width, height: 640 }, hasTouch: true });
+      await waitForText(page, title.rows);
+      await page.getByRole('button', { name: 'Tape labels' }).tap();
+      await page.getByLabel('Label list').fill(list);
+      await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
+      const split = await page.locator('#labels-table tbody td:last-child').evaluateAll(cells =>
+        cells.flatMap(cell => {
+          const text = cell.firstChild;
+          const broken = [];
+          for (const word of text.data.matchAll(/\S+/g)) {
+            const range = document.createRange();
+            range.setStart(text, word.index);
+            range.setEnd(text, word.index + word[0].length);
+            const tops = new Set([...range.getClientRects()].map(r => Math.round(r.top)));
+            if (tops.size > 1) broken.push(word[0]);
+          }
+          return broken;
+        }));
+      assert.deepEqual(split, [], `${width} px: words split`);
+      assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width);
+      assert.equal(await page.getByRole('cell', { name: 'Weather' }).count(), 1, 'a cell still');
+      await page.getByRole('button', { name: 'Tape labels' }).tap();
+      assert.deepEqual(await boxesInView(page, ['#frame']), [], `${width} px: closed, the screen`);
+      await context.close();
+    }
+    for (const name of ['laptop-1920x969', 'laptop-1366x657']) {
+      const { context, page } = await openWith(namedSizes[name]);
+      await waitForText(page, title.rows);
+      await page.getByRole('button', { name: 'Tape labels' }).click();
+      await page.locator('#labels').waitFor({ state: 'visible' });
+      assert.equal(await page.evaluate(() => scrollY), 0, name);
+      assert.deepEqual(await boxesInView(page, ['#frame', '#labels-title', '#labels-tape']), [], name);
+      await context.close();
+    }
+    const { context, page } = await openWith(namedSizes['laptop-1024x768']);
+    await waitForText(page, title.rows);
+    await page.getByRole('button', { name: 'Tape labels' }).click();
+    await page.getByLabel('Label list').fill(list);
+    await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
+    await page.getByRole('button', { name: 'Tape labels' }).click();
+    assert.deepEqual(await boxesInView(page, ['#frame']), [], '1024 px: closed, the screen');
+    await context.close();
+  });
+
+  // The 40 columns asked for: every cell on its background, the border
+  // round it, and the focus ring outside the border.
+  test('the 40-column form: cells, border, and the focus ring round the border', async () => {
+    for (const width of [600, 360]) {
+      const { context, page } = await openWith({ viewport: { width, height: 720 } }, '?columns=40');
+      const forty = expected(40, ['', 'Space']);
+      await expectScreen(page, forty.screens[0], `40 columns at ${width} px`);
+      await page.keyboard.press('Tab');
+      assert.equal((await focusedControl(page)).name, 'Quillmere screen');
+      await press(page, 'Space');
+      await expectScreen(page, forty.screens[1], `40 columns at ${width} px, focused`);
+      const frame = await page.locator('#frame').boundingBox();
+      const png = PNG.sync.read(await page.screenshot());
+      const at = (x, y) => {
+        const i = (Math.round(y) * png.width + Math.round(x)) * 4;
+        return [png.data[i], png.data[i + 1], png.data[i + 2]];
+      };
+      const ring = [255, 255, 85];
+      const y = frame.y + frame.height / 2;
+      assert.deepEqual(at(frame.x - 3.5, y), ring, `${width} px: the ring left of the border`);
+      assert.deepEqual(at(frame.x + frame.width + 2.5, y), ring, `${width} px: the ring right of it`);
+      assert.deepEqual(at(frame.x + 1, y), palette[forty.screens[1].border], `${width} px: the border`);
+      await context.close();
+    }
+  });
+
+  // The title is in the page before the program runs, as the program draws
+  // it: with the program held back, the first view is the title still.
+  test('the title shown before the program runs is the program\'s', async () => {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 720 } });
+    await context.addInitScript(() => {
+      WebAssembly.instantiate = () => new Promise(() => {});
+    });
+    const page = await context.newPage();
+    await page.goto(pageUrl);
+    await page.waitForTimeout(300);
+    await expectScreen(page, title, 'before the program runs');
+    assert.equal(await page.locator('#large-prompt').textContent(),
+      title.rows.map(r => r.trim()).filter(Boolean).join('\n'));
     await context.close();
   });
 });
