@@ -70,8 +70,10 @@ test:
 	echo "time per stage:$$times"
 
 # The page (where Emscripten is found) is built with the rest, its warnings errors too.
+# The benchmarks are make bench's, not built here.
 test-release:
-	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON)
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON \
+	  -DQUILLMERE_BENCHMARKS=OFF)
 	@cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) -LE debian
 
@@ -139,7 +141,8 @@ web:
 # First what it needs, as for make test.
 bench:
 	@tools/install-deps --bench
-	@$(MAKE) --no-print-directory all web
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BENCHMARKS=ON -DQUILLMERE_WEB=ON)
+	@cmake --build $(BUILD) -j $(JOBS)
 	@bench/report $(BUILD)
 	@node bench/page.mjs $(BUILD)/web/quillmere.html
 	@node bench/lighthouse.mjs $(BUILD)/web/quillmere.html
