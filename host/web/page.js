@@ -517,8 +517,28 @@ var quillmerePage = (function () {
 })();
 
 var Module = {
-  wasmBinary: Uint8Array.from(atob(quillmereWasm), c => c.charCodeAt(0)),
   onRuntimeInitialized: () => quillmerePage.started(),
   print: () => {},
   printErr: text => console.error(text),
 };
+
+// The program starts once the page has been drawn, with its title screen:
+// its WebAssembly, kept deflated in the page, is inflated and compiled
+// after the first frame rather than before it. (A hidden page draws no
+// frames: a timer starts it there.)
+(function () {
+  let started = false;
+  function start() {
+    if (started) return;
+    started = true;
+    const packed = Uint8Array.fromBase64 ? Uint8Array.fromBase64(quillmereWasm) :
+      Uint8Array.from(atob(quillmereWasm), c => c.charCodeAt(0));
+    const inflated = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+    new Response(inflated).arrayBuffer().then(binary => {
+      Module.wasmBinary = new Uint8Array(binary);
+      quillmereProgram(Module);
+    });
+  }
+  requestAnimationFrame(() => setTimeout(start));
+  setTimeout(start, 200);
+})();
