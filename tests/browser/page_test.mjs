@@ -1256,11 +1256,16 @@ describe('the page on every screen', () => {
   });
 
   // The title is in the page before the program runs, as the program draws
-  // it: with the program held back, the first view is the title still.
+  // it: with the program held back, the first view is the title still. Keys
+  // typed meanwhile are kept for the program, as a terminal keeps them.
   test('the title shown before the program runs is the program\'s', async () => {
     const context = await browser.newContext({ viewport: { width: 1024, height: 720 } });
     await context.addInitScript(() => {
-      WebAssembly.instantiate = () => new Promise(() => {});
+      const instantiate = WebAssembly.instantiate;
+      let release;
+      const released = new Promise(resolve => { release = resolve; });
+      window.releaseProgram = release;
+      WebAssembly.instantiate = (...args) => released.then(() => instantiate(...args));
     });
     const page = await context.newPage();
     await page.goto(pageUrl);
@@ -1268,6 +1273,10 @@ describe('the page on every screen', () => {
     await expectScreen(page, title, 'before the program runs');
     assert.equal(await page.locator('#large-prompt').textContent(),
       title.rows.map(r => r.trim()).filter(Boolean).join('\n'));
+    await press(page, 'Space 6 0 Enter 2');
+    await page.keyboard.press('Control+KeyR');  // the browser's, not kept
+    await page.evaluate(() => window.releaseProgram());
+    await expectScreen(page, expected(80, ['Space 6 0 Enter 2']).screens[0], 'keys typed ahead');
     await context.close();
   });
 });
