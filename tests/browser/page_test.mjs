@@ -1088,6 +1088,8 @@ describe('the page on every screen', () => {
       assert.doesNotMatch(await stateLine(page), /press any key/i, name);
       // Each step: keys tapped on the keypad, then what the large print says.
       const steps = [
+        // Enter alone is refused, and the prompt asked again where it stood.
+        ['Enter', 'Enter tape type (T-60, T-120, T-180) : T-', '', 'error - respecify'],
         ['1 8 0 Enter', 'Enter tape type (T-60, T-120, T-180) : T-', '', 'Only T-60 & T-120 available'],
         ['6 0', 'Enter tape type (T-60, T-120, T-180) : T-', '60', 'Only T-60 & T-120 available'],
         ['Enter', 'Enter Tape Speed - 2 for SP, 4 for EP or LP, or 6 for SLP :', '', ''],
