@@ -1,16 +1,20 @@
 // Puts the page's script, the program's script and its WebAssembly into one page,
 // and lets its content policy allow exactly those scripts, the page's own, and
-// its one style sheet.
+// its one style sheet. The WebAssembly goes in deflated (the page inflates it),
+// and the program's script as a function the page calls once it has drawn.
 //   node assemble.mjs page.html page.js program.js program.wasm out.html
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
+import { constants, deflateRawSync } from 'node:zlib';
 
 const [page, pageScript, program, wasm, out] = process.argv.slice(2);
 const hash = text => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 const bodies = [
-  `var quillmereWasm = '${readFileSync(wasm).toString('base64')}';`,
+  `var quillmereWasm = '${deflateRawSync(readFileSync(wasm), { level: constants.Z_BEST_COMPRESSION })
+    .toString('base64')}';`,
   readFileSync(pageScript, 'utf8'),
-  readFileSync(program, 'utf8'),
+  // Its `var Module = typeof Module ...` then finds the page's Module, the argument.
+  `function quillmereProgram(Module) {\n${readFileSync(program, 'utf8')}\n}`,
 ].map(text => `\n${text.replaceAll('</script', '<\\/script')}\n`);
 const scripts = bodies.map(body => `<script>${body}</script>`).join('\n');
 

@@ -177,6 +177,11 @@ var quillmerePage = (function () {
   function wait(milliseconds) {
     followField();
     sayChanges();
+    if (early.length) {  // the program's first wait: it takes keys now
+      const keys = early;
+      early = [];
+      queueMicrotask(() => keys.forEach(sendKey));
+    }
     return new Promise(resolve => {
       let timer = 0;
       wakeUp = () => {
@@ -242,8 +247,19 @@ var quillmerePage = (function () {
   // Until the program takes its first key it shows the title, where any key
   // goes on: there a tap on the screen is a key too.
   let atTitle = true;
+  // The title is on the page before the program runs: keys typed (and taps
+  // on the screen) before it starts are kept for it, as a terminal keeps
+  // keys typed ahead, but for those that may be the browser's.
+  let early = [];
   function sendKey(event) {
-    if (!ready) return false;
+    if (!ready) {
+      const plain = !event.ctrlKey && !event.altKey && !event.metaKey &&
+          (event.key.length === 1 || event.key === 'Enter' || event.key === 'Backspace');
+      if (plain) {
+        early.push({ key: event.key, code: event.code, shiftKey: event.shiftKey });
+      }
+      return plain;
+    }
     put(event.key, event.code);
     const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
         (event.metaKey ? 8 : 0) |
@@ -297,11 +313,11 @@ var quillmerePage = (function () {
 
   addEventListener('pointerdown', unlock);
   frame.addEventListener('pointerdown', () => {
-    if (!ready) return;
     if (atTitle) {
       sendKey({ key: ' ', code: 'Space' });
       return;
     }
+    if (!ready) return;
     Module._quillmere_tap();
     wake();
   });
@@ -517,8 +533,28 @@ var quillmerePage = (function () {
 })();
 
 var Module = {
-  wasmBinary: Uint8Array.from(atob(quillmereWasm), c => c.charCodeAt(0)),
   onRuntimeInitialized: () => quillmerePage.started(),
   print: () => {},
   printErr: text => console.error(text),
 };
+
+// The program starts once the page has been drawn, with its title screen:
+// its WebAssembly, kept deflated in the page, is inflated and compiled
+// after the first frame rather than before it. (A hidden page draws no
+// frames: a timer starts it there.)
+(function () {
+  let started = false;
+  function start() {
+    if (started) return;
+    started = true;
+    const packed = Uint8Array.fromBase64 ? Uint8Array.fromBase64(quillmereWasm) :
+      Uint8Array.from(atob(quillmereWasm), c => c.charCodeAt(0));
+    const inflated = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+    new Response(inflated).arrayBuffer().then(binary => {
+      Module.wasmBinary = new Uint8Array(binary);
+      quillmereProgram(Module);
+    });
+  }
+  requestAnimationFrame(() => setTimeout(start));
+  setTimeout(start, 200);
+})();

@@ -1088,6 +1088,8 @@ describe('the page on every screen', () => {
       assert.doesNotMatch(await stateLine(page), /press any key/i, name);
       // Each step: keys tapped on the keypad, then what the large print says.
       const steps = [
+        // Enter alone is refused, and the prompt asked again where it stood.
+        ['Enter', 'Enter tape type (T-60, T-120, T-180) : T-', '', 'error - respecify'],
         ['1 8 0 Enter', 'Enter tape type (T-60, T-120, T-180) : T-', '', 'Only T-60 & T-120 available'],
         ['6 0', 'Enter tape type (T-60, T-120, T-180) : T-', '60', 'Only T-60 & T-120 available'],
         ['Enter', 'Enter Tape Speed - 2 for SP, 4 for EP or LP, or 6 for SLP :', '', ''],
@@ -1256,11 +1258,16 @@ describe('the page on every screen', () => {
   });
 
   // The title is in the page before the program runs, as the program draws
-  // it: with the program held back, the first view is the title still.
+  // it: with the program held back, the first view is the title still. Keys
+  // typed meanwhile are kept for the program, as a terminal keeps them.
   test('the title shown before the program runs is the program\'s', async () => {
     const context = await browser.newContext({ viewport: { width: 1024, height: 720 } });
     await context.addInitScript(() => {
-      WebAssembly.instantiate = () => new Promise(() => {});
+      const instantiate = WebAssembly.instantiate;
+      let release;
+      const released = new Promise(resolve => { release = resolve; });
+      window.releaseProgram = release;
+      WebAssembly.instantiate = (...args) => released.then(() => instantiate(...args));
     });
     const page = await context.newPage();
     await page.goto(pageUrl);
@@ -1268,6 +1275,10 @@ describe('the page on every screen', () => {
     await expectScreen(page, title, 'before the program runs');
     assert.equal(await page.locator('#large-prompt').textContent(),
       title.rows.map(r => r.trim()).filter(Boolean).join('\n'));
+    await press(page, 'Space 6 0 Enter 2');
+    await page.keyboard.press('Control+KeyR');  // the browser's, not kept
+    await page.evaluate(() => window.releaseProgram());
+    await expectScreen(page, expected(80, ['Space 6 0 Enter 2']).screens[0], 'keys typed ahead');
     await context.close();
   });
 });
