@@ -27,7 +27,7 @@ namespace {
 // The command line has no terminal of its own to hand back, so these are
 // the only handlers it sets.
 
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE, SIGALRM,
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
                                   SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 char g_named[PATH_MAX + 1];  // the name to unlink; empty while there is none
 struct sigaction g_before[std::size(kEndingSignals)];
@@ -181,8 +181,8 @@ int OutputFile::Replace() {
     // replace a file. An ending signal from here on removes the name.
     const std::string from = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0;; ++attempt) {
-      std::string name = folder_ + "/.quillmere-" + std::to_string(getpid()) + "-" +
-                         std::to_string(attempt);
+      std::string name =
+          folder_ + "/.quillmere-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
       ArmRemoval(name);
       if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         named_ = std::move(name);
@@ -212,11 +212,14 @@ int AnswerToOutput(const Question& question, ByteSource& in, bool in_is_terminal
                    std::ostream& err) {
   if (!question.output) {
     DescriptorSink out(STDOUT_FILENO);
-    if (!IsPipeOrSocket(STDOUT_FILENO)) return AnswerQuestion(question, {in, in_is_terminal, out, err});
+    if (!IsPipeOrSocket(STDOUT_FILENO)) {
+      return AnswerQuestion(question, {in, in_is_terminal, out, err});
+    }
     WholeLineSink lines(out, PIPE_BUF);
     return AnswerQuestion(question, {in, in_is_terminal, lines, err});
   }
-  std::variant<std::unique_ptr<OutputFile>, std::string> opened = OutputFile::Open(*question.output);
+  std::variant<std::unique_ptr<OutputFile>, std::string> opened =
+      OutputFile::Open(*question.output);
   if (const std::string* refusal = std::get_if<std::string>(&opened)) {
     err << "quillmere: " + *refusal + "\n" << std::flush;
     return 2;

@@ -147,7 +147,9 @@ TEST(WholeLines, AnswersGoOutInWholeLines) {
   for (bool pauses : {false, true}) {
     std::vector<std::string> pieces;
     if (pauses) {
-      for (std::size_t at = 0; at < input.size(); at += 7919) pieces.push_back(input.substr(at, 7919));
+      for (std::size_t at = 0; at < input.size(); at += 7919) {
+        pieces.push_back(input.substr(at, 7919));
+      }
     } else {
       pieces.push_back(input);
     }
@@ -266,7 +268,8 @@ TEST(OutputFile, ReplacesAFileOnlyOnceTheAnswersAreWhole) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "quillmere: x: a reading is a whole number of at most 39 digits\n"
-            "quillmere: " + file + ": left as it was\n");
+            "quillmere: " +
+                file + ": left as it was\n");
   EXPECT_EQ(Slurp(file), "2110\t60\n");
   // The negative answer of --fit is an answer.
   run = RunProgram(Sp({"-o", file, "--fit", "3000", "60"}));
@@ -373,8 +376,8 @@ TEST(OutputFile, AFailedWriteLeavesTheFileAsItWas) {
     setrlimit(RLIMIT_FSIZE, &limit);
   });
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "quillmere: " + file + ": File too large\nquillmere: " + file +
-                         ": left as it was\n");
+  EXPECT_EQ(run.err,
+            "quillmere: " + file + ": File too large\nquillmere: " + file + ": left as it was\n");
   EXPECT_EQ(Slurp(file), "old\n");
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"answers"}));
 }
