@@ -519,28 +519,23 @@ int AnswerEachValue(const Question& question, Answers& answers, bool in_is_termi
   return flow.reporter.Refused() ? 2 : 0;
 }
 
-// All of `in`; nullopt once a read failed, which has been said.
-std::optional<std::string> ReadAll(ByteSource& in, std::string_view name, Reporter& reporter) {
-  std::string text;
-  char buffer[4096];
-  while (const std::size_t n = in.Read(buffer)) text.append(buffer, n);
-  if (in.Error() == 0) return text;
-  reporter.Refuse(FailureText(name, in.Error()));
-  return std::nullopt;
-}
-
-// The whole of standard input ("-") or of the file named.
-std::optional<std::string> ReadList(const std::string& name, ByteSource& in, Reporter& reporter) {
-  if (name == "-") return ReadAll(in, "standard input", reporter);
+// The label list: standard input ("-") or the file named, read as
+// AnswerChapters takes it.
+WholeAnswer AnswerChapterList(const ChapterQuestion& question, const std::string& name,
+                              std::ostream& out) {
+  if (name == "-") return AnswerChapters(question, out);
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reporter.Refuse(FailureText(Shown(name), errno));
-    return std::nullopt;
-  }
+  if (fd < 0) return {"", {FailureText(Shown(name), errno)}, 2};
   DescriptorSource file(fd);
-  std::optional<std::string> text = ReadAll(file, Shown(name), reporter);
+  const WholeAnswer answer = AnswerChapters({.tape = question.tape,
+                                             .list = file,
+                                             .list_name = question.list_name,
+                                             .capture_start = question.capture_start,
+                                             .end = question.end,
+                                             .format = question.format},
+                                            out);
   close(fd);
-  return text;
+  return answer;
 }
 
 int Print(const WholeAnswer& answer, std::ostream& out, Reporter& reporter) {
@@ -566,14 +561,13 @@ int AnswerForRecorders(const Question& question, const Settings& settings, Answe
       return 2;
     }
     const std::string& name = question.values.front();
-    const std::optional<std::string> list = ReadList(name, flow.in, reporter);
-    if (!list) return 2;
-    return Print(AnswerChapters({.tape = tape,
-                                 .list = *list,
-                                 .list_name = name == "-" ? "standard input" : Shown(name),
-                                 .capture_start = question.capture_start,
-                                 .end = question.end,
-                                 .format = question.format}),
+    return Print(AnswerChapterList({.tape = tape,
+                                    .list = flow.in,
+                                    .list_name = name == "-" ? "standard input" : Shown(name),
+                                    .capture_start = question.capture_start,
+                                    .end = question.end,
+                                    .format = question.format},
+                                   name, flow.out),
                  flow.out, reporter);
   }
   if (question.values.empty()) {
