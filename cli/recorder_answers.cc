@@ -73,6 +73,9 @@ WholeAnswer AnswerCalibration(int t, int s, std::span<const std::string> points,
                               U128 most_hour) {
   std::vector<KnownPoint> known;
   for (const std::string& point : points) {
+    if (known.size() == kMostKnownPoints) {
+      return Refused("--calibrate " + Shown(point) + ": more than 10,000 known points");
+    }
     std::variant<KnownPoint, std::string> read = ReadKnownPoint(point);
     if (const std::string* refusal = std::get_if<std::string>(&read)) {
       return Refused("--calibrate " + Shown(point) + ": " + *refusal);

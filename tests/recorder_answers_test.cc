@@ -50,6 +50,10 @@ TEST(RecorderAnswers, CalibrationWarnsOfExtrapolationAndRefuses) {
       {{"1000=12:20", "1000=12:21"},
        "--calibrate: reading 1000 is given two times, 0:12:20 and 0:12:21"},
   };
+  std::vector<std::string> many;
+  for (int i = 1; i <= 10'001; ++i) many.push_back(std::to_string(i) + "=0:01");
+  EXPECT_EQ(AnswerCalibration(2, 1, many, TableForm::kText, kMostHour),
+            (WholeAnswer{"", {"--calibrate 10001=0:01: more than 10,000 known points"}, 2}));
   for (const Case& c : cases) {
     EXPECT_EQ(AnswerCalibration(2, 1, c.points, TableForm::kText, kMostHour),
               (WholeAnswer{"", {std::string(c.message)}, 2}));
