@@ -1,5 +1,7 @@
 #include "answers/chapter_file.h"
 
+#include <utility>
+
 #include "answers/answers.h"
 #include "answers/clock_time.h"
 
@@ -69,65 +71,62 @@ std::string CsvField(std::string_view text) {
   return field;
 }
 
-std::string Ffmetadata(std::span<const Chapter> chapters, std::string_view note) {
-  std::string out = ";FFMETADATA1\n; " + std::string(note) + "\n";
-  for (const Chapter& c : chapters) {
-    out += "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(c.start_ms) +
-           "\nEND=" + std::to_string(c.end_ms) + "\ntitle=" + Escaped(c.title, FfmetadataEscape) +
-           "\n";
+// Each format as what comes before the chapters, each chapter, and what
+// comes after them.
+std::string Head(ChapterFormat format, std::string_view note) {
+  switch (format) {
+    case ChapterFormat::kFfmetadata: return ";FFMETADATA1\n; " + std::string(note) + "\n";
+    case ChapterFormat::kMkv:
+      return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\n"
+             "<!-- " +
+             std::string(note) + " -->\n<Chapters>\n  <EditionEntry>\n";
+    case ChapterFormat::kVtt: return "WEBVTT\n\nNOTE " + std::string(note) + "\n";
+    case ChapterFormat::kText: return "";
+    case ChapterFormat::kCsv: return "reading,start,end,title\n";
   }
-  return out;
+  return {};
 }
 
-std::string Mkv(std::span<const Chapter> chapters, std::string_view note) {
-  std::string out =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\n"
-      "<!-- " +
-      std::string(note) + " -->\n<Chapters>\n  <EditionEntry>\n";
-  for (const Chapter& c : chapters) {
-    out += "    <ChapterAtom>\n      <ChapterTimeStart>" +
-           ClockText(c.start_ms, ClockForm::kPadded) +
-           "</ChapterTimeStart>\n      <ChapterTimeEnd>" + ClockText(c.end_ms, ClockForm::kPadded) +
-           "</ChapterTimeEnd>\n      <ChapterDisplay>\n        <ChapterString>" +
-           Escaped(c.title, XmlEscape) +
-           "</ChapterString>\n        <ChapterLanguage>und</ChapterLanguage>\n"
-           "      </ChapterDisplay>\n    </ChapterAtom>\n";
+// The chapter numbered `number` from 1.
+std::string Entry(ChapterFormat format, const Chapter& c, int number) {
+  switch (format) {
+    case ChapterFormat::kFfmetadata:
+      return "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(c.start_ms) +
+             "\nEND=" + std::to_string(c.end_ms) + "\ntitle=" + Escaped(c.title, FfmetadataEscape) +
+             "\n";
+    case ChapterFormat::kMkv:
+      return "    <ChapterAtom>\n      <ChapterTimeStart>" +
+             ClockText(c.start_ms, ClockForm::kPadded) +
+             "</ChapterTimeStart>\n      <ChapterTimeEnd>" +
+             ClockText(c.end_ms, ClockForm::kPadded) +
+             "</ChapterTimeEnd>\n      <ChapterDisplay>\n        <ChapterString>" +
+             Escaped(c.title, XmlEscape) +
+             "</ChapterString>\n        <ChapterLanguage>und</ChapterLanguage>\n"
+             "      </ChapterDisplay>\n    </ChapterAtom>\n";
+    case ChapterFormat::kVtt: {
+      // Appended piece by piece: GCC 12 warns falsely about the sum.
+      std::string cue = "\n";
+      cue += std::to_string(number);
+      cue += '\n';
+      cue += ClockText(c.start_ms, ClockForm::kPadded) + " --> " +
+             ClockText(c.end_ms, ClockForm::kPadded);
+      cue += '\n';
+      cue += Escaped(c.title, CueEscape);
+      cue += '\n';
+      return cue;
+    }
+    case ChapterFormat::kText:
+      return ClockText(c.start_ms, ClockForm::kShort) + " " + Escaped(c.title, OneLine) + "\n";
+    case ChapterFormat::kCsv:
+      return CountText(c.reading) + "," + ClockText(c.start_ms, ClockForm::kMilliseconds) + "," +
+             ClockText(c.end_ms, ClockForm::kMilliseconds) + "," + CsvField(c.title) + "\n";
   }
-  return out + "  </EditionEntry>\n</Chapters>\n";
+  return {};
 }
 
-std::string Vtt(std::span<const Chapter> chapters, std::string_view note) {
-  std::string out = "WEBVTT\n\nNOTE " + std::string(note) + "\n";
-  int number = 0;
-  for (const Chapter& c : chapters) {
-    out += '\n';
-    out += std::to_string(++number);
-    out += '\n';
-    out += ClockText(c.start_ms, ClockForm::kPadded) + " --> " +
-           ClockText(c.end_ms, ClockForm::kPadded);
-    out += '\n';
-    out += Escaped(c.title, CueEscape);
-    out += '\n';
-  }
-  return out;
-}
-
-std::string Text(std::span<const Chapter> chapters) {
-  std::string out;
-  for (const Chapter& c : chapters) {
-    out += ClockText(c.start_ms, ClockForm::kShort) + " " + Escaped(c.title, OneLine) + "\n";
-  }
-  return out;
-}
-
-std::string Csv(std::span<const Chapter> chapters) {
-  std::string out = "reading,start,end,title\n";
-  for (const Chapter& c : chapters) {
-    out += CountText(c.reading) + "," + ClockText(c.start_ms, ClockForm::kMilliseconds) + "," +
-           ClockText(c.end_ms, ClockForm::kMilliseconds) + "," + CsvField(c.title) + "\n";
-  }
-  return out;
+std::string Tail(ChapterFormat format) {
+  return format == ChapterFormat::kMkv ? "  </EditionEntry>\n</Chapters>\n" : "";
 }
 
 }  // namespace
@@ -149,16 +148,23 @@ bool HoldsComment(ChapterFormat format) {
   return format != ChapterFormat::kText && format != ChapterFormat::kCsv;
 }
 
+ChapterWriter::ChapterWriter(ChapterFormat format, std::string_view note,
+                             std::function<void(std::string_view)> write)
+    : format_(format), write_(std::move(write)) {
+  write_(Head(format_, note));
+}
+
+void ChapterWriter::Add(const Chapter& chapter) { write_(Entry(format_, chapter, ++number_)); }
+
+void ChapterWriter::Finish() { write_(Tail(format_)); }
+
 std::string WriteChapterFile(std::span<const Chapter> chapters, ChapterFormat format,
                              std::string_view note) {
-  switch (format) {
-    case ChapterFormat::kFfmetadata: return Ffmetadata(chapters, note);
-    case ChapterFormat::kMkv: return Mkv(chapters, note);
-    case ChapterFormat::kVtt: return Vtt(chapters, note);
-    case ChapterFormat::kText: return Text(chapters);
-    case ChapterFormat::kCsv: return Csv(chapters);
-  }
-  return {};
+  std::string out;
+  ChapterWriter writer(format, note, [&](std::string_view bytes) { out += bytes; });
+  for (const Chapter& c : chapters) writer.Add(c);
+  writer.Finish();
+  return out;
 }
 
 }  // namespace quillmere

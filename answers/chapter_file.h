@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,21 @@ struct Chapter {
   std::int64_t start_ms = 0, end_ms = 0;  // from the capture's start
   std::string title;                      // UTF-8, tabs and LF, no other control character
   bool operator==(const Chapter&) const = default;
+};
+
+// A chapter file written as it goes, to `write`: its head at once, each
+// chapter as it is added, its end at Finish.
+class ChapterWriter {
+ public:
+  ChapterWriter(ChapterFormat format, std::string_view note,
+                std::function<void(std::string_view)> write);
+  void Add(const Chapter& chapter);
+  void Finish();
+
+ private:
+  ChapterFormat format_;
+  std::function<void(std::string_view)> write_;
+  int number_ = 0;
 };
 
 // The file, with `note` (one line, no "--") as its comment where the format

@@ -30,6 +30,21 @@ std::vector<std::string_view> Fields(std::string_view text) {
   return fields;
 }
 
+// The line of `text` on which `field`, a part of it, starts: each LF,
+// CR LF or CR alone ends one.
+std::size_t LineOf(std::string_view text, std::string_view field) {
+  const std::string_view before =
+      text.substr(0, static_cast<std::size_t>(field.data() - text.data()));
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == '\n' ||
+        (before[i] == '\r' && (i + 1 == before.size() || before[i + 1] != '\n'))) {
+      ++line;
+    }
+  }
+  return line;
+}
+
 struct Hour {
   std::optional<Calibration> calibration;  // none when refused
   std::string text;                        // what the page says of it, or the refusal
@@ -46,6 +61,11 @@ Hour HourFor(const ChapterViewQuestion& question) {
   const Speed s = question.speed;
   std::vector<KnownPoint> points;
   for (std::string_view field : Fields(question.points)) {
+    if (points.size() == kMostKnownPoints) {
+      return {{},
+              "Known points, line " + std::to_string(LineOf(question.points, field)) +
+                  ": more than 10,000 known points"};
+    }
     std::variant<KnownPoint, std::string> point = ReadKnownPoint(field);
     if (const std::string* refusal = std::get_if<std::string>(&point)) {
       return {{}, "Known point \"" + std::string(field) + "\": " + *refusal};
@@ -92,7 +112,7 @@ FileKind KindOf(ChapterFormat format) {
 }  // namespace
 
 ChapterViewAnswer AnswerChapterView(const ChapterViewQuestion& question) {
-  assert(question.t >= 1 && question.t <= 2 && question.s >= 1 && question.s <= 3);
+  assert(IsModelled(question.type));
   ChapterViewAnswer answer;
   auto refuse = [&](std::string refusal) {
     answer.refusal = std::move(refusal);

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace quillmere {
 
@@ -31,38 +32,6 @@ std::string Decimal(double x) {
   return s;
 }
 
-struct Checked {
-  std::optional<LabelRefusal> refusal;
-  Single start;
-  double end_minutes = 0;
-};
-
-// The capture start and the end, against the tape and the labels.
-Checked CheckEnds(const ChapterSettings& settings, const std::vector<Label>& labels) {
-  const Tape& tape = settings.tape;
-  const Single length = FromWholeNumber(TapeLength(tape));
-  Checked checked{.refusal = {},
-                  .start = TimeAt(tape, settings.capture_start),
-                  .end_minutes = length.ToFloat()};
-  auto refuse = [&](int line, std::string message) {
-    checked.refusal = LabelRefusal{line, std::move(message)};
-    return checked;
-  };
-  if (labels.empty()) return refuse(0, "the label list holds no label");
-  if (checked.start > length) return refuse(0, "the capture start is past the tape's length");
-  if (settings.end) {
-    const Label& last = labels.back();
-    if (*settings.end < last.reading) {
-      return refuse(last.line, "the end, reading " + CountText(*settings.end) +
-                                   ", comes before this label's reading");
-    }
-    const Single end = TimeAt(tape, *settings.end);
-    if (end > length) return refuse(0, "the end is past the tape's length");
-    checked.end_minutes = end.ToFloat();
-  }
-  return checked;
-}
-
 }  // namespace
 
 std::string ResolutionLine(const Tape& tape) {
@@ -73,42 +42,69 @@ std::string ResolutionLine(const Tape& tape) {
          " s apart at the start of the tape, " + Decimal(resolution.last_seconds) + " s at its end";
 }
 
-std::variant<ChapterFile, LabelRefusal> MakeChapterFile(std::string_view label_list,
-                                                        const ChapterSettings& settings) {
-  std::variant<std::vector<Label>, LabelRefusal> read = ReadLabelList(label_list);
-  if (LabelRefusal* refusal = std::get_if<LabelRefusal>(&read)) return *refusal;
-  const std::vector<Label>& labels = std::get<std::vector<Label>>(read);
-  const Checked ends = CheckEnds(settings, labels);
-  if (ends.refusal) return *ends.refusal;
+std::optional<LabelRefusal> EachChapter(LabelReader& labels, const ChapterSettings& settings,
+                                        const std::function<void(const Chapter&)>& each) {
   const Tape& tape = settings.tape;
   const Single length = FromWholeNumber(TapeLength(tape));
-  ChapterFile file;
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    const Label& label = labels[i];
-    const std::string reading = "reading " + CountText(label.reading);
-    if (i > 0 && label.reading < labels[i - 1].reading) {
-      return LabelRefusal{label.line, reading + " comes before the one above it, " +
-                                          CountText(labels[i - 1].reading)};
+  const Single start = TimeAt(tape, settings.capture_start);
+  if (start > length) return LabelRefusal{0, "the capture start is past the tape's length"};
+  // The chapter before the one read last: its end is the next one's start.
+  std::optional<Chapter> held;
+  int held_line = 0;
+  for (;;) {
+    std::variant<std::optional<Label>, LabelRefusal> next = labels.Next();
+    if (LabelRefusal* refusal = std::get_if<LabelRefusal>(&next)) return std::move(*refusal);
+    std::optional<Label>& label = std::get<std::optional<Label>>(next);
+    if (!label) break;
+    const std::string reading = "reading " + CountText(label->reading);
+    if (held && label->reading < held->reading) {
+      return LabelRefusal{label->line,
+                          reading + " comes before the one above it, " + CountText(held->reading)};
     }
-    if (label.reading < settings.capture_start) {
-      return LabelRefusal{label.line, reading + " comes before the capture start, " +
-                                          CountText(settings.capture_start)};
+    if (label->reading < settings.capture_start) {
+      return LabelRefusal{label->line, reading + " comes before the capture start, " +
+                                           CountText(settings.capture_start)};
     }
-    const Single time = TimeAt(tape, label.reading);
+    const Single time = TimeAt(tape, label->reading);
     if (time > length) {
-      return LabelRefusal{label.line, reading + " is past the tape's length, " +
-                                          std::to_string(TapeLength(tape)) + " minutes"};
+      return LabelRefusal{label->line, reading + " is past the tape's length, " +
+                                           std::to_string(TapeLength(tape)) + " minutes"};
     }
-    file.chapters.push_back({.reading = label.reading,
-                             .start_ms = Elapsed(ends.start, time.ToFloat()),
-                             .end_ms = 0,
-                             .title = label.title});
+    const Chapter chapter{.reading = label->reading,
+                          .start_ms = Elapsed(start, time.ToFloat()),
+                          .end_ms = 0,
+                          .title = std::move(label->title)};
+    if (held) {
+      held->end_ms = chapter.start_ms;
+      each(*held);
+    }
+    held = chapter;
+    held_line = label->line;
   }
-  for (std::size_t i = 0; i + 1 < file.chapters.size(); ++i) {
-    file.chapters[i].end_ms = file.chapters[i + 1].start_ms;
+  if (!held) return LabelRefusal{0, "the label list holds no label"};
+  double end_minutes = length.ToFloat();
+  if (settings.end) {
+    if (*settings.end < held->reading) {
+      return LabelRefusal{held_line, "the end, reading " + CountText(*settings.end) +
+                                         ", comes before this label's reading"};
+    }
+    const Single end = TimeAt(tape, *settings.end);
+    if (end > length) return LabelRefusal{0, "the end is past the tape's length"};
+    end_minutes = end.ToFloat();
   }
-  file.chapters.back().end_ms = Elapsed(ends.start, ends.end_minutes);
-  file.resolution = ResolutionLine(tape);
+  held->end_ms = Elapsed(start, end_minutes);
+  each(*held);
+  return std::nullopt;
+}
+
+std::variant<ChapterFile, LabelRefusal> MakeChapterFile(std::string_view label_list,
+                                                        const ChapterSettings& settings) {
+  LabelReader labels(TextLabelSource(label_list));
+  ChapterFile file;
+  const std::optional<LabelRefusal> refusal =
+      EachChapter(labels, settings, [&](const Chapter& c) { file.chapters.push_back(c); });
+  if (refusal) return *refusal;
+  file.resolution = ResolutionLine(settings.tape);
   file.bytes = WriteChapterFile(file.chapters, settings.format, file.resolution);
   return file;
 }

@@ -1,6 +1,7 @@
 // MakeChapterFile: a tape's label list in, a chapter file out, with the screens' model.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,5 +39,12 @@ std::string ResolutionLine(const Tape& tape);
 // Readings must be values the screens take.
 std::variant<ChapterFile, LabelRefusal> MakeChapterFile(std::string_view label_list,
                                                         const ChapterSettings& settings);
+
+// The same chapters, each handed to `each` as soon as the label after it
+// (or the list's end) fixes its end, so that only one is held however long
+// the list; the first fault met down the list refuses it, and `each` may
+// have had the chapters above that fault.
+std::optional<LabelRefusal> EachChapter(LabelReader& labels, const ChapterSettings& settings,
+                                        const std::function<void(const Chapter&)>& each);
 
 }  // namespace quillmere

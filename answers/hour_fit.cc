@@ -137,6 +137,7 @@ std::int64_t WholeMinutes(const Points& points, U128 reading, U128 hour) {
 
 std::optional<std::string> PointsRefusal(const Tape& tape, std::span<const KnownPoint> points) {
   if (points.empty()) return "no known points: give them as READING=TIME, as 1000=0:12:20";
+  if (points.size() > kMostKnownPoints) return "more than 10,000 known points";
   const std::int64_t length = TapeLength(tape) * 60;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const KnownPoint& p = points[i];

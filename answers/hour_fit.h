@@ -24,6 +24,9 @@ struct KnownPoint {
 // "READING=TIME", the time as M, M:SS or H:MM:SS; or a refusal naming it.
 std::variant<KnownPoint, std::string> ReadKnownPoint(std::string_view text);
 
+// The fit, its table and the leave-one-out hold every point: no more than this.
+inline constexpr std::size_t kMostKnownPoints = 10'000;
+
 // One point under the fitted H.
 struct FitRow {
   U128 reading = 0;

@@ -1,44 +1,96 @@
 #include "answers/label_list.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "answers/answers.h"
 #include "answers/shown.h"
 
 namespace quillmere {
 
-namespace {
-
-// Reads the list a field at a time, counting lines.
-class Reader {
+// Reads the list a field at a time, counting lines, from a window of the
+// input that is filled as the parser moves on: it looks at most two bytes
+// ahead. A label (a line, or all the lines its quoted title spans) longer
+// than kMostLabelBytes makes it stop there, as at the end of the input.
+class LabelReader::Window {
  public:
-  explicit Reader(std::string_view text) : text_(text) {
-    if (text_.starts_with("\xef\xbb\xbf")) text_.remove_prefix(3);
+  explicit Window(LabelSource& source) : source_(source) {}
+
+  bool AtEnd() {
+    Want(1);
+    return too_long_ || at_ == window_.size();
   }
-  bool AtEnd() const { return at_ == text_.size(); }
   int Line() const { return line_; }
-  bool AtLineEnd() const { return AtEnd() || Peek() == '\n' || Rest().starts_with("\r\n"); }
-  char Peek() const { return text_[at_]; }
-  std::string_view Rest() const { return text_.substr(at_); }
-  // Past the line end where the reader stands (or the end of the text).
+  bool TooLong() const { return too_long_; }
+  bool AtLineEnd() { return AtEnd() || Peek() == '\n' || Peek() == '\r'; }
+  char Peek() { return Want(1) ? window_[at_] : '\0'; }
+  bool StartsWith(std::string_view two) {
+    return Want(two.size()) && std::string_view(window_).substr(at_, two.size()) == two;
+  }
+  // Past the line end where the reader stands (or the end of the text):
+  // LF, CR LF or a CR alone. The next label's bytes are counted from here.
   void EndLine() {
     if (AtEnd()) return;
-    at_ += Peek() == '\r' ? 2 : 1;
+    at_ += StartsWith("\r\n") ? 2 : 1;
+    ++line_;
+    label_bytes_ = 0;
+  }
+  // A line end inside a quoted field, whichever form it has.
+  void TakeLineEnd() {
+    const bool cr_lf = StartsWith("\r\n");
+    Skip(cr_lf ? 2 : 1);
     ++line_;
   }
-  void Skip(std::size_t n) { at_ += n; }
-  // Takes one byte, counting line ends.
+  void Skip(std::size_t n) {
+    at_ += n;
+    label_bytes_ += n;
+    if (label_bytes_ > kMostLabelBytes) too_long_ = true;
+  }
   char Take() {
-    const char c = text_[at_++];
-    if (c == '\n') ++line_;
+    const char c = Peek();
+    Skip(1);
     return c;
   }
+  // Where a label starts, its bytes are counted afresh.
+  void StartLabel() { label_bytes_ = 0; }
 
  private:
-  std::string_view text_;
+  // Whether `n` bytes lie ahead in the window, reading more if not.
+  bool Want(std::size_t n) {
+    while (window_.size() - at_ < n && !ended_) {
+      if (at_ > 0) {
+        window_.erase(0, at_);
+        at_ = 0;
+      }
+      const std::size_t had = window_.size();
+      window_.resize(had + kPiece);
+      const std::size_t got = source_(std::span<char>(window_.data() + had, kPiece));
+      window_.resize(had + got);
+      ended_ = got == 0;
+      if (first_) {
+        first_ = false;
+        Want(3);
+        if (std::string_view(window_).starts_with("\xef\xbb\xbf")) at_ = 3;
+      }
+    }
+    return window_.size() - at_ >= n;
+  }
+
+  static constexpr std::size_t kPiece = 1 << 16;
+  LabelSource& source_;
+  std::string window_;
   std::size_t at_ = 0;
   int line_ = 1;
+  std::size_t label_bytes_ = 0;
+  bool ended_ = false;
+  bool first_ = true;
+  bool too_long_ = false;
 };
+
+namespace {
+
+using Reader = LabelReader::Window;
 
 struct Field {
   std::string text;
@@ -58,14 +110,15 @@ Field QuotedField(Reader& reader, char separator) {
   reader.Skip(1);
   for (;;) {
     if (reader.AtEnd()) return {"", "a quoted field has no closing quote"};
-    if (reader.Rest().starts_with("\"\"")) {
+    if (reader.StartsWith("\"\"")) {
       field.text += '"';
       reader.Skip(2);
     } else if (reader.Peek() == '"') {
       reader.Skip(1);
       break;
-    } else if (reader.Rest().starts_with("\r\n")) {
-      reader.Skip(1);  // CR LF is one line end, kept as LF
+    } else if (reader.Peek() == '\n' || reader.Peek() == '\r') {
+      reader.TakeLineEnd();  // each form of line end, kept as LF
+      field.text += '\n';
     } else {
       field.text += reader.Take();
     }
@@ -130,38 +183,75 @@ std::optional<std::string> TitleRefusal(std::string_view title) {
 
 }  // namespace
 
-std::variant<std::vector<Label>, LabelRefusal> ReadLabelList(std::string_view text) {
-  std::vector<Label> labels;
-  Reader reader(text);
-  bool first = true;
+LabelReader::LabelReader(LabelSource source)
+    : source_(std::move(source)), reader_(std::make_unique<Window>(source_)) {}
+
+LabelReader::~LabelReader() = default;
+
+std::variant<std::optional<Label>, LabelRefusal> LabelReader::Next() {
+  Reader& reader = *reader_;
   for (; !reader.AtEnd(); reader.EndLine()) {
+    reader.StartLabel();
     while (!reader.AtLineEnd() && (reader.Peek() == ' ' || reader.Peek() == '\t')) reader.Skip(1);
     if (reader.AtLineEnd()) continue;
     const int line = reader.Line();
-    auto refuse = [&](std::string message) { return LabelRefusal{line, std::move(message)}; };
+    auto refuse = [&](std::string message) {
+      if (reader.TooLong())
+        message = "longer than 64 KiB (65,536 bytes): a list holds shorter labels";
+      return LabelRefusal{line, std::move(message)};
+    };
     Field reading = ReadField(reader, 0);
     if (reading.refusal) return refuse(*reading.refusal);
     const char separator = reader.AtLineEnd() ? ',' : reader.Peek();
     const std::optional<Reading> value = ParseReading(reading.text);
     const bool digits =
         !reading.text.empty() && reading.text.find_first_not_of("0123456789") == std::string::npos;
-    const bool header = first && !digits;
-    first = false;
+    const bool header = first_ && !digits;
+    first_ = false;
     if (!reader.AtLineEnd()) reader.Skip(1);
     Field title = ReadField(reader, separator);
     if (header) {
       while (!reader.AtLineEnd()) reader.Skip(1);  // whatever a header holds
+      if (reader.TooLong()) return refuse("");
       continue;
     }
+    if (reader.TooLong()) return refuse("");
     if (!value) return refuse(Shown(reading.text) + ": " + std::string(kReadingForm));
     if (title.refusal) return refuse(*title.refusal);
     if (!reader.AtLineEnd()) {
       return refuse("a third field: a title that holds the separator is quoted, \"like, this\"");
     }
     if (std::optional<std::string> refusal = TitleRefusal(title.text)) return refuse(*refusal);
-    labels.push_back({.line = line, .reading = value->count, .title = std::move(title.text)});
+    if (++labels_ > kMostLabels) return refuse("more than 1,000,000 labels: a list holds fewer");
+    reader.EndLine();
+    return Label{.line = line, .reading = value->count, .title = std::move(title.text)};
   }
-  return labels;
+  if (reader.TooLong()) {
+    return LabelRefusal{reader.Line(),
+                        "longer than 64 KiB (65,536 bytes): a list holds shorter labels"};
+  }
+  return std::optional<Label>();
+}
+
+LabelSource TextLabelSource(std::string_view text) {
+  return [text](std::span<char> into) mutable {
+    const std::size_t n = std::min(into.size(), text.size());
+    std::copy_n(text.data(), n, into.data());
+    text.remove_prefix(n);
+    return n;
+  };
+}
+
+std::variant<std::vector<Label>, LabelRefusal> ReadLabelList(std::string_view text) {
+  std::vector<Label> labels;
+  LabelReader reader(TextLabelSource(text));
+  for (;;) {
+    std::variant<std::optional<Label>, LabelRefusal> next = reader.Next();
+    if (LabelRefusal* refusal = std::get_if<LabelRefusal>(&next)) return std::move(*refusal);
+    std::optional<Label>& label = std::get<std::optional<Label>>(next);
+    if (!label) return labels;
+    labels.push_back(std::move(*label));
+  }
 }
 
 }  // namespace quillmere

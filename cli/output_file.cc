@@ -212,8 +212,9 @@ int AnswerToOutput(const Question& question, ByteSource& in, bool in_is_terminal
                    std::ostream& err) {
   if (!question.output) {
     DescriptorSink out(STDOUT_FILENO);
-    if (!IsPipeOrSocket(STDOUT_FILENO))
+    if (!IsPipeOrSocket(STDOUT_FILENO)) {
       return AnswerQuestion(question, {in, in_is_terminal, out, err});
+    }
     WholeLineSink lines(out, PIPE_BUF);
     return AnswerQuestion(question, {in, in_is_terminal, lines, err});
   }

@@ -256,28 +256,23 @@ int AnswerEachValue(const Question& question, Answer answer, ValueAnswerer& answ
   return run.reporter.AnyRefused() ? 2 : 0;
 }
 
-// All of `in`; nullopt once a read failed, which has been said.
-std::optional<std::string> ReadAll(ByteSource& in, std::string_view name, Reporter& reporter) {
-  std::string text;
-  char buffer[4096];
-  while (const std::size_t n = in.Read(buffer)) text.append(buffer, n);
-  if (in.Error() == 0) return text;
-  reporter.Refuse(FailureText(name, in.Error()));
-  return std::nullopt;
-}
-
-// The whole of standard input ("-") or of the file named.
-std::optional<std::string> ReadList(const std::string& name, ByteSource& in, Reporter& reporter) {
-  if (name == "-") return ReadAll(in, "standard input", reporter);
+// The label list: standard input ("-") or the file named, read as
+// AnswerChapters takes it.
+WholeAnswer ChaptersOfList(const ChapterQuestion& question, const std::string& name,
+                           std::ostream& out) {
+  if (name == "-") return AnswerChapters(question, out);
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reporter.Refuse(FailureText(Shown(name), errno));
-    return std::nullopt;
-  }
+  if (fd < 0) return {"", {FailureText(Shown(name), errno)}, 2};
   DescriptorSource file(fd);
-  std::optional<std::string> text = ReadAll(file, Shown(name), reporter);
+  const WholeAnswer answer = AnswerChapters({.tape = question.tape,
+                                             .list = file,
+                                             .list_name = question.list_name,
+                                             .capture_start = question.capture_start,
+                                             .end = question.end,
+                                             .format = question.format},
+                                            out);
   close(fd);
-  return text;
+  return answer;
 }
 
 int Print(const WholeAnswer& answer, std::ostream& out, Reporter& reporter) {
@@ -359,14 +354,13 @@ int AnswerChapterList(const Question& question, const Settings& settings, Run& r
     return 2;
   }
   const std::string& name = question.values.front();
-  const std::optional<std::string> list = ReadList(name, run.in, run.reporter);
-  if (!list) return 2;
-  return Print(AnswerChapters({.tape = settings.tape,
-                               .list = *list,
+  return Print(ChaptersOfList({.tape = settings.tape,
+                               .list = run.in,
                                .list_name = name == "-" ? "standard input" : Shown(name),
                                .capture_start = question.capture_start,
                                .end = question.end,
-                               .format = question.format}),
+                               .format = question.format},
+                              name, run.out),
                run.out, run.reporter);
 }
 

@@ -6,6 +6,7 @@
 #include "answers/clock_time.h"
 #include "answers/hour_fit.h"
 #include "answers/shown.h"
+#include "cli/spool.h"
 
 namespace quillmere {
 
@@ -71,6 +72,9 @@ WholeAnswer AnswerCalibration(TapeType t, Speed s, std::span<const std::string> 
                               TableForm form) {
   std::vector<KnownPoint> known;
   for (const std::string& point : points) {
+    if (known.size() == kMostKnownPoints) {
+      return RefusedAnswer("--calibrate " + Shown(point) + ": more than 10,000 known points");
+    }
     std::variant<KnownPoint, std::string> read = ReadKnownPoint(point);
     if (const std::string* refusal = std::get_if<std::string>(&read)) {
       return RefusedAnswer("--calibrate " + Shown(point) + ": " + *refusal);
@@ -95,7 +99,7 @@ WholeAnswer AnswerCalibration(TapeType t, Speed s, std::span<const std::string> 
   return answer;
 }
 
-WholeAnswer AnswerChapters(const ChapterQuestion& question) {
+WholeAnswer AnswerChapters(const ChapterQuestion& question, std::ostream& out) {
   ChapterSettings settings{.tape = question.tape, .capture_start = 0, .end = {}, .format = {}};
   if (question.format) {
     const std::optional<ChapterFormat> format = ChapterFormatNamed(*question.format);
@@ -115,14 +119,27 @@ WholeAnswer AnswerChapters(const ChapterQuestion& question) {
     if (!reading) return RefusedAnswer(NotAReading("--end", *question.end));
     settings.end = *reading;
   }
-  std::variant<ChapterFile, LabelRefusal> made = MakeChapterFile(question.list, settings);
-  if (const LabelRefusal* refusal = std::get_if<LabelRefusal>(&made)) {
+  Spool spool;
+  if (spool.Error() != 0) return RefusedAnswer(FailureText("a temporary file", spool.Error()));
+  const std::string resolution = ResolutionLine(settings.tape);
+  ChapterWriter writer(settings.format, resolution,
+                       [&](std::string_view bytes) { spool.Write(bytes); });
+  LabelReader labels([&](std::span<char> into) { return question.list.Read(into); });
+  const std::optional<LabelRefusal> refusal =
+      EachChapter(labels, settings, [&](const Chapter& c) { writer.Add(c); });
+  // A read that failed ended the list early: that, not what it read, is the fault.
+  if (question.list.Error() != 0) {
+    return RefusedAnswer(FailureText(question.list_name, question.list.Error()));
+  }
+  if (refusal) {
     const std::string where = refusal->line == 0 ? "" : ", line " + std::to_string(refusal->line);
     return RefusedAnswer(question.list_name + where + ": " + refusal->message);
   }
-  ChapterFile& file = std::get<ChapterFile>(made);
-  WholeAnswer answer{.out = std::move(file.bytes), .err = {}, .exit_status = 0};
-  if (!HoldsComment(settings.format)) answer.err.push_back(file.resolution);
+  writer.Finish();
+  if (const int error = spool.CopyTo(out))
+    return RefusedAnswer(FailureText("a temporary file", error));
+  WholeAnswer answer{.out = "", .err = {}, .exit_status = 0};
+  if (!HoldsComment(settings.format)) answer.err.push_back(resolution);
   return answer;
 }
 

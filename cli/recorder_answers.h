@@ -2,12 +2,14 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "answers/answers.h"
+#include "cli/byte_streams.h"
 #include "cli/table.h"
 
 namespace quillmere {
@@ -26,12 +28,15 @@ WholeAnswer AnswerCalibration(TapeType t, Speed s, std::span<const std::string> 
 
 struct ChapterQuestion {
   Tape tape;
-  std::string_view list;  // the label list's text
+  ByteSource& list;       // the label list, read once, as it comes
   std::string list_name;  // as refusals name it: the file, or "standard input"
   std::optional<std::string> capture_start, end, format;  // as typed
 };
 
-// The chapter file, or the refusal of the list's first fault, naming its line.
-WholeAnswer AnswerChapters(const ChapterQuestion& question);
+// The chapter file onto `out`, or the refusal of the list's first fault,
+// naming its line. The list is read as a stream within the label reader's
+// bounds, and the file spooled, so that nothing of it is written unless the
+// whole list is good and memory stays flat however long the list.
+WholeAnswer AnswerChapters(const ChapterQuestion& question, std::ostream& out);
 
 }  // namespace quillmere

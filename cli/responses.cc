@@ -14,14 +14,14 @@ constexpr int kUsageError = 2;
 // every question, and a worked example of the chapters, which most need one.
 constexpr std::string_view kUsage =
     "Usage: quillmere [--help | --version]\n"
-    "       quillmere -t TAPE -s SPEED [-H READING] [--format FORM] QUESTION\n"
-    "Turns a video recorder's tape counter readings into minutes of tape: full\n"
-    "screen without arguments, else answers on standard output, one a line.\n"
+    "       quillmere -t TAPE -s SPEED [-H READING] [--format F] [-o FILE] QUESTION\n"
+    "Counter readings in minutes of tape: full screen bare, else one answer a line.\n"
     "  -h, --help, --version  print this help, or the version, and exit\n"
     "  -t, --tape TAPE        T-60 or T-120 (also 60, 120)\n"
     "  -s, --speed SPEED      SP, EP, LP or SLP (also 2, 4, 6)\n"
     "  -H, --hour READING     your recorder's reading after one hour of tape\n"
     "      --format FORM      text or csv; for --chapters also ffmetadata, mkv, vtt\n"
+    "  -o, --output FILE      into FILE, which is replaced only once all is written\n"
     "QUESTION is one of:\n"
     "  READING...             the minutes of tape before each reading\n"
     "  --at MINUTES...        the first reading with that many minutes before it\n"

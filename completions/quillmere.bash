@@ -1,5 +1,6 @@
 # Bash completion for quillmere: its options, the tape types, the speeds, the
-# forms of --format and the label list of --chapters. Installed as completions/quillmere, loaded on demand.
+# forms of --format, the label list of --chapters and the file of --output.
+# Installed as completions/quillmere, loaded on demand.
 _quillmere() {
   local cword=$COMP_CWORD
   local cur=${COMP_WORDS[cword]} prev=${COMP_WORDS[cword - 1]}
@@ -13,15 +14,15 @@ _quillmere() {
     prev=${COMP_WORDS[cword - 2]}
     [[ $prev == --* ]] || return
   fi
-  local long='--help --version --tape --speed --hour --format --step --capture-start --end
-    --at --chart --left --fit --calibrate --chapters --to-hour'
+  local long='--help --version --tape --speed --hour --format --output --step --capture-start
+    --end --at --chart --left --fit --calibrate --chapters --to-hour'
   local forms='text csv ffmetadata mkv vtt'
   local values=
   case $prev in
     -t | --tape) values='T-60 T-120' ;;
     -s | --speed) values='SP EP LP SLP' ;;
     --format) values=$forms ;;
-    --chapters) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --chapters | -o | --output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     -H | --hour | --step | --capture-start | --end | --to-hour) return ;;  # a number of the user's own
   esac
   # Where "=" is not a word break, the option and its value are one word,
@@ -34,14 +35,14 @@ _quillmere() {
       --tape) values='T-60 T-120' ;;
       --speed) values='SP EP LP SLP' ;;
       --format) values=$forms ;;
-      --chapters) COMPREPLY=($(compgen -f -- "$cur")) ;;
+      --chapters | --output) COMPREPLY=($(compgen -f -- "$cur")) ;;
       *) return ;;
     esac
   fi
   if [[ -n $values ]]; then
     COMPREPLY=($(compgen -W "$values" -- "$cur"))
   elif [[ -z $option && $cur == -* ]]; then
-    COMPREPLY=($(compgen -W "$long -h -t -s -H" -- "$cur"))
+    COMPREPLY=($(compgen -W "$long -h -t -s -H -o" -- "$cur"))
   fi
   [[ -z $option ]] || COMPREPLY=("${COMPREPLY[@]/#/$option=}")
 }

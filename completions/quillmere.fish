@@ -1,5 +1,5 @@
 # Fish completion for quillmere: its options, the tape types, the speeds, the
-# forms of --format and the label list of --chapters.
+# forms of --format, the label list of --chapters and the file of --output.
 complete -c quillmere -f
 complete -c quillmere -s h -l help -d 'Print the usage and exit'
 complete -c quillmere -l version -d 'Print the version and exit'
@@ -7,6 +7,7 @@ complete -c quillmere -s t -l tape -x -a 'T-60 T-120' -d 'The cassette'
 complete -c quillmere -s s -l speed -x -a 'SP EP LP SLP' -d 'The recording speed'
 complete -c quillmere -s H -l hour -x -d "Your recorder's reading after one hour"
 complete -c quillmere -l format -x -a 'text csv ffmetadata mkv vtt' -d 'The form of the answers'
+complete -c quillmere -s o -l output -r -F -d 'The answers into a file, replaced only once whole'
 complete -c quillmere -l step -x -d "Minutes between the chart's lines"
 complete -c quillmere -l at -d 'The first reading with that many minutes before it'
 complete -c quillmere -l chart -d 'A chart of the tape'

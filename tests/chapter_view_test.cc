@@ -82,7 +82,15 @@ TEST(ChapterView, RefusesNamingTheField) {
   struct Case {
     std::string_view points, capture_start, format, list, refusal;
   };
+  // 10,000 known points are the most, two to a line with CR LF ends: the
+  // next one is refused on its line, before any is fitted.
+  std::string many;
+  for (int i = 1; i <= 10'000; i += 2) {
+    many += std::to_string(i) + "=0:01, " + std::to_string(i + 1) + "=0:01\r\n";
+  }
+  const std::string one_more = many + "\n10001=0:02";
   const Case cases[] = {
+      {one_more, "", "csv", "0,A\n", "Known points, line 5002: more than 10,000 known points"},
       {"1000=0:61", "", "csv", "0,A\n",
        "Known point \"1000=0:61\": the time is not M, M:SS or H:MM:SS"},
       {"1000", "", "csv", "0,A\n",

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "answers/answers.h"
 
 namespace quillmere {
@@ -35,6 +38,9 @@ TEST(LabelList, ReadsReadingsAndTitles) {
       {"7,\"say \"\"hi\"\"\"\n", {{1, 7, "say \"hi\""}}},
       {"7, \"  kept  \" \n", {{1, 7, "  kept  "}}},  // blanks inside quotes stay
       {"7,\"two\r\nlines\"\n8,Next\n", {{1, 7, "two\nlines"}, {3, 8, "Next"}}},
+      // A CR alone ends a line too, as old Mac files end them, and inside
+      // quotes each form of line end is one LF.
+      {"reading,title\r0,A\r\r1,\"x\ry\"\r2,B", {{2, 0, "A"}, {4, 1, "x\ny"}, {6, 2, "B"}}},
       {"\"7\",\"=;#\\\t<&>-->\"\n", {{1, 7, "=;#\\\t<&>-->"}}},
       {"0010,Leading zeros\n", {{1, 10, "Leading zeros"}}},
       {"9,\xd0\x9d\xd0\xbe\xd0\xb2\xd0\xbe\xd1\x81\xd1\x82\xd0\xb8 \xe6\x96\xb0\xe9\x97\xbb "
@@ -77,8 +83,8 @@ TEST(LabelList, RefusesNamingTheLine) {
       {"1,a\x7fz\n", 1, "control character"},
       {"1,a\xc2\x9b"
        "z\n",
-       1, "control character"},                  // C1 CSI
-      {"1,\"a\rz\"\n", 1, "control character"},  // a CR alone
+       1, "control character"},                        // C1 CSI
+      {"1,a\rz\n", 2, "a reading is a whole number"},  // a CR alone ends the line
   };
   for (const Case& c : cases) {
     const Read read = ReadLabelList(c.text);
@@ -88,6 +94,72 @@ TEST(LabelList, RefusesNamingTheLine) {
     EXPECT_NE(refusal->message.find(c.message_part), std::string::npos)
         << testing::PrintToString(c.text) << ": " << refusal->message;
   }
+}
+
+// A source that counts what it gives: `text`, then `fill` for ever (or,
+// with none, the end).
+struct CountedSource {
+  std::string text;
+  std::optional<char> fill;
+  std::size_t given = 0;
+  LabelSource Source() {
+    return [this](std::span<char> into) {
+      std::size_t n = 0;
+      for (; n < into.size() && (given < text.size() || fill); ++n, ++given) {
+        into[n] = given < text.size() ? text[given] : *fill;
+      }
+      return n;
+    };
+  }
+};
+
+// The manual's bounds: 64 KiB a label, 1,000,000 labels. A list past one
+// is refused at the line where it is passed, with no more read than that
+// line and one piece of 64 KiB.
+TEST(LabelList, ReadsWithinItsBounds) {
+  const std::string title(kMostLabelBytes - 2, 'x');
+  EXPECT_EQ(ReadLabelList("0," + title + "\n1,B"), Read(Labels{{1, 0, title}, {2, 1, "B"}}));
+  EXPECT_EQ(
+      ReadLabelList("0,A\n1," + title + "x\n"),
+      Read(LabelRefusal{2, "longer than 64 KiB (65,536 bytes): a list holds shorter labels"}));
+  // A quoted title's lines count together.
+  const std::string half(kMostLabelBytes / 2, 'x');
+  EXPECT_EQ(ReadLabelList("0,A\n\n1,\"" + half + "\n" + half + "\"\n").index(), 1u);
+
+  struct Case {
+    CountedSource source;
+    LabelRefusal refusal;
+    std::size_t most_read;
+  };
+  const std::string too_long = "longer than 64 KiB (65,536 bytes): a list holds shorter labels";
+  Case cases[] = {
+      {{"", '\0'}, {1, too_long}, 2 * kMostLabelBytes},            // /dev/zero
+      {{"0,", '7'}, {1, too_long}, 2 * kMostLabelBytes},           // a title without end
+      {{"", '1'}, {1, too_long}, 2 * kMostLabelBytes},             // a reading without end
+      {{"0,A\n\n\n\n", ' '}, {5, too_long}, 2 * kMostLabelBytes},  // blanks for ever
+  };
+  for (Case& c : cases) {
+    LabelReader reader(c.source.Source());
+    std::variant<std::optional<Label>, LabelRefusal> next;
+    while (std::holds_alternative<std::optional<Label>>(next = reader.Next()) &&
+           std::get<std::optional<Label>>(next)) {
+    }
+    EXPECT_EQ(next, (std::variant<std::optional<Label>, LabelRefusal>(c.refusal)))
+        << testing::PrintToString(c.source.text);
+    EXPECT_LE(c.source.given, c.most_read);
+  }
+
+  std::string many;
+  for (std::size_t i = 0; i < kMostLabels; ++i) many += "0,a\n";
+  CountedSource more{"reading,title\n" + many + "1,b\n", '\n', 0};
+  LabelReader reader(more.Source());
+  std::size_t labels = 0;
+  std::variant<std::optional<Label>, LabelRefusal> next;
+  while (std::holds_alternative<std::optional<Label>>(next = reader.Next())) ++labels;
+  EXPECT_EQ(labels, kMostLabels);
+  EXPECT_EQ(std::get<LabelRefusal>(next),
+            (LabelRefusal{1'000'002, "more than 1,000,000 labels: a list holds fewer"}));
+  EXPECT_LE(more.given, more.text.size() + kMostLabelBytes);
 }
 
 }  // namespace

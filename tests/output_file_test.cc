@@ -148,8 +148,9 @@ TEST(WholeLines, AnswersGoOutInWholeLines) {
   for (bool pauses : {false, true}) {
     std::vector<std::string> pieces;
     if (pauses) {
-      for (std::size_t at = 0; at < input.size(); at += 7919)
+      for (std::size_t at = 0; at < input.size(); at += 7919) {
         pieces.push_back(input.substr(at, 7919));
+      }
     } else {
       pieces.push_back(input);
     }

@@ -750,6 +750,115 @@ TEST(CommandLine, AHugeLineIsRefusedInFlatMemory) {
   }
 }
 
+// The program on `args` with standard input from `input_fd` and standard
+// output to /dev/null, started now; Finish gives its status, peak resident
+// size in kB and standard error.
+class QuietRun {
+ public:
+  QuietRun(const std::vector<std::string>& args, int input_fd) {
+    char err_path[] = "/tmp/quillmere_cl_errXXXXXX";
+    const int err_fd = mkstemp(err_path);
+    err_path_ = err_path;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(input_fd, 0);
+      dup2(open("/dev/null", O_WRONLY), 1);
+      dup2(err_fd, 2);
+      std::vector<char*> argv = {const_cast<char*>(QUILLMERE_PROGRAM)};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(err_fd);
+  }
+  std::tuple<int, long, std::string> Finish() {
+    int status = 0;
+    rusage usage{};
+    wait4(pid_, &status, 0, &usage);
+    std::string err = Slurp(err_path_.c_str());
+    unlink(err_path_.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss, err};
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string err_path_;
+};
+
+// A label list is read as a stream within the manual's bounds: an endless
+// one is refused at its first line past 64 KiB, a million labels make a
+// chapter file in every format in flat memory, and on standard input no
+// more is read than the bound and a little buffering.
+TEST(CommandLine, ALabelListIsReadAsAStreamInFlatMemory) {
+  if (QUILLMERE_ASSERTS_LIVE) GTEST_SKIP() << "the Release stage measures memory";
+  const std::vector<std::string> t120 = {"-t", "T-120", "-s", "SP", "--chapters"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = t120;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const long most_kb = QUILLMERE_EMULATED ? 1 << 30 : 16 * 1024;
+  const std::string too_long = ": longer than 64 KiB (65,536 bytes): a list holds shorter labels\n";
+  const int null_fd = open("/dev/null", O_RDONLY);
+  for (const char* endless : {"/dev/zero", "/dev/urandom"}) {
+    const auto [status, peak_kb, err] = QuietRun(with({endless}), null_fd).Finish();
+    EXPECT_EQ(status, 2) << endless;
+    EXPECT_TRUE(err.starts_with("quillmere: " + std::string(endless) + ", line ")) << err;
+    EXPECT_LT(peak_kb, most_kb) << endless;
+  }
+  EXPECT_EQ(std::get<2>(QuietRun(with({"/dev/zero"}), null_fd).Finish()),
+            "quillmere: /dev/zero, line 1" + too_long);
+
+  char list_path[] = "/tmp/quillmere_cl_listXXXXXX";
+  const int list_fd = mkstemp(list_path);
+  {
+    std::string list = "reading,title\n";
+    for (int i = 0; i < 1'000'000; ++i) {
+      list += std::to_string(i / 200) + ",Programme " + std::to_string(i) + "\n";
+    }
+    ASSERT_EQ(write(list_fd, list.data(), list.size()), static_cast<ssize_t>(list.size()));
+  }
+  std::vector<QuietRun> runs;
+  const std::vector<std::string> formats = {"ffmetadata", "mkv", "vtt", "text", "csv"};
+  for (const std::string& format : formats) {
+    runs.emplace_back(with({list_path, "--format", format}), null_fd);
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const auto [status, peak_kb, err] = runs[i].Finish();
+    EXPECT_EQ(status, 0) << formats[i] << ": " << err;
+    EXPECT_LT(peak_kb, most_kb) << formats[i];
+  }
+  close(list_fd);
+  unlink(list_path);
+  close(null_fd);
+
+  // 100 MB of digits on one line of standard input: refused once past the
+  // bound, having taken no more than it and the pipe's buffers.
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  QuietRun run(with({"-"}), in[0]);
+  close(in[0]);
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  const std::string chunk(1 << 16, '1');
+  std::size_t taken = 0;
+  while (taken < (100u << 20)) {
+    const ssize_t n = write(in[1], chunk.data(), chunk.size());
+    if (n <= 0) break;
+    taken += static_cast<std::size_t>(n);
+  }
+  close(in[1]);
+  sigaction(SIGPIPE, &before, nullptr);
+  const auto [status, peak_kb, err] = run.Finish();
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(err, "quillmere: standard input, line 1" + too_long);
+  EXPECT_LT(taken, 1u << 20);
+  EXPECT_LT(peak_kb, most_kb);
+}
+
 // Standard input on a terminal: a usage line, and the terminal's mode is
 // exactly as it was.
 TEST(CommandLine, TheProgramLeavesATerminalOnStandardInputAlone) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "tests/text_streams.h"
+
 namespace quillmere {
 namespace {
 
@@ -46,6 +50,10 @@ TEST(RecorderAnswers, CalibrationWarnsOfExtrapolationAndRefuses) {
       {{"1000=12:20", "1000=12:21"},
        "--calibrate: reading 1000 is given two times, 0:12:20 and 0:12:21"},
   };
+  std::vector<std::string> many;
+  for (int i = 1; i <= 10'001; ++i) many.push_back(std::to_string(i) + "=0:01");
+  EXPECT_EQ(AnswerCalibration(TapeType::kT120, Speed::kSP, many, TableForm::kText),
+            (WholeAnswer{"", {"--calibrate 10001=0:01: more than 10,000 known points"}, 2}));
   for (const Case& c : cases) {
     EXPECT_EQ(AnswerCalibration(TapeType::kT120, Speed::kSP, c.points, TableForm::kText),
               (WholeAnswer{"", {std::string(c.message)}, 2}));
@@ -58,12 +66,17 @@ TEST(RecorderAnswers, ChaptersNameTheListAndLineOfARefusal) {
                   .calibration = Calibrate(TapeType::kT120, Speed::kSP, Single())};
   auto answer = [&](std::string_view list, std::optional<std::string> format,
                     std::optional<std::string> start = {}, std::optional<std::string> end = {}) {
-    return AnswerChapters({.tape = tape,
-                           .list = list,
-                           .list_name = "labels.csv",
-                           .capture_start = std::move(start),
-                           .end = std::move(end),
-                           .format = std::move(format)});
+    TextSource in({std::string(list)});
+    std::ostringstream out;
+    WholeAnswer answer = AnswerChapters({.tape = tape,
+                                         .list = in,
+                                         .list_name = "labels.csv",
+                                         .capture_start = std::move(start),
+                                         .end = std::move(end),
+                                         .format = std::move(format)},
+                                        out);
+    answer.out = out.str();
+    return answer;
   };
   const WholeAnswer text = answer("0,Start\n1000,News\n", "TEXT");
   EXPECT_EQ(text.out, "0:00 Start\n12:05 News\n");
@@ -84,6 +97,12 @@ TEST(RecorderAnswers, ChaptersNameTheListAndLineOfARefusal) {
   EXPECT_EQ(answer("0,A\n", {}, {}, "-1"),
             (WholeAnswer{"", {"--end -1: a reading is a whole number of at most 39 digits"}, 2}));
   EXPECT_EQ(answer("", {}), (WholeAnswer{"", {"labels.csv: the label list holds no label"}, 2}));
+  // A fault far down the list: nothing of the chapters above it goes out.
+  std::string long_list;
+  for (int i = 0; i < 5000; ++i) long_list += std::to_string(i) + ",Title\n";
+  EXPECT_EQ(answer(long_list + "7,Back\n", "csv"),
+            (WholeAnswer{
+                "", {"labels.csv, line 5001: reading 7 comes before the one above it, 4999"}, 2}));
 }
 
 }  // namespace

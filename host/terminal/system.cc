@@ -29,6 +29,7 @@ class Real final : public System {
     return open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   }
   int Close(int fd) override { return close(fd); }
+  bool IsControllingTerminal(int fd) override { return tcgetsid(fd) != -1; }
   std::chrono::nanoseconds Now() override {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);

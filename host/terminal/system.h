@@ -35,6 +35,9 @@ class System {
   // without touching the file status flags the shell shares with us.
   virtual int OpenNonBlocking(int fd) = 0;
   virtual int Close(int fd) = 0;
+  // Whether the terminal on `fd` is the process's controlling terminal
+  // (tcgetsid succeeds), which tells it of size changes by SIGWINCH.
+  virtual bool IsControllingTerminal(int) { return true; }
   // The monotonic clock.
   virtual std::chrono::nanoseconds Now() = 0;
 };

@@ -29,6 +29,10 @@ TerminalSize SizeOf(System& system, int fd) {
   return {size.ws_row, size.ws_col};
 }
 
+// How often a terminal that sends no SIGWINCH is asked its size while the
+// program waits: soon enough to seem at once, rarely enough to cost nothing.
+constexpr std::chrono::milliseconds kSizeTick(250);
+
 // 80 columns from 80 up, 40 below (a too-narrow terminal then asks for the smaller size).
 int WidthFor(int columns) { return columns >= 80 ? 80 : 40; }
 
@@ -67,6 +71,7 @@ TerminalHost::TerminalHost(System& system, const termios& saved, TerminalCaps ca
       out_fd_(out_fd),
       own_out_fd_(own_out_fd),
       writer_(WidthFor(SizeOf(system, STDOUT_FILENO).columns), caps),
+      told_of_resizes_(system.IsControllingTerminal(STDIN_FILENO)),
       console_tone_(system, STDOUT_FILENO) {
   // Hand-backs from a handler go out on our own descriptor too, never waiting.
   signals::Install(system_, in_fd_, out_fd_, saved);
@@ -140,6 +145,16 @@ void TerminalHost::TakeOver() {
   // the modes and the screen: everything is drawn anew.
   const TerminalSize size = SizeOf(system_, STDOUT_FILENO);
   writer_.Start(size.rows, size.columns);
+  rows_ = size.rows, columns_ = size.columns;
+  PrepareHandBack();
+  WriteOut();
+}
+
+void TerminalHost::AskSize() {
+  const TerminalSize size = SizeOf(system_, STDOUT_FILENO);
+  if (size.rows == rows_ && size.columns == columns_) return;
+  rows_ = size.rows, columns_ = size.columns;
+  writer_.Resize(size.rows, size.columns);
   PrepareHandBack();
   WriteOut();
 }
@@ -210,6 +225,11 @@ void TerminalHost::WaitUntil(std::chrono::nanoseconds deadline) {
     if (const std::optional<std::chrono::nanoseconds> quiet = decoder_.Deadline()) {
       until = std::min(until, *quiet);
     }
+    // Told of no size change, the wait wakes now and then to ask.
+    if (!told_of_resizes_) {
+      AskSize();
+      until = std::min(until, now + kSizeTick);
+    }
     const std::chrono::nanoseconds wait = std::max(until - now, std::chrono::nanoseconds::zero());
     timespec timeout{};
     timeout.tv_sec = static_cast<time_t>(wait.count() / 1'000'000'000);
@@ -228,6 +248,7 @@ void TerminalHost::ServiceSignals() {
   if (signals::TakeContinue() && !signals::EndPending()) TakeOver();
   if (signals::TakeResize()) {
     const TerminalSize size = SizeOf(system_, STDOUT_FILENO);
+    rows_ = size.rows, columns_ = size.columns;
     writer_.Resize(size.rows, size.columns);
     PrepareHandBack();
     WriteOut();
@@ -269,6 +290,8 @@ void TerminalHost::ReadInput() {
       break;
     }
     Accept(buffer, static_cast<std::size_t>(n));
+    // A key is a moment the user looks at the screen: its size is asked.
+    if (!told_of_resizes_) AskSize();
   }
   std::vector<KeyResult> keys;
   decoder_.Advance(Now(), keys);

@@ -77,6 +77,9 @@ class TerminalHost : public Host {
   void ServiceSignals();  // break, resize, continue; an end is only noted
   void ThrowIfEnded();
   void ReadInput();  // whatever bytes are there, without waiting
+  // The size asked for again, and the screen drawn anew if it changed:
+  // how a terminal that is not the controlling one is seen to change size.
+  void AskSize();
   void Accept(const unsigned char* bytes, std::size_t count);
   void NoticeBreak();
   void WriteOut();  // everything pending
@@ -97,6 +100,8 @@ class TerminalHost : public Host {
   int ended_by_ = 0;    // thrown: the process ends by it once the terminal is back
   bool restored_ = false;
   ScreenPosition cursor_mark_;
+  int rows_ = 0, columns_ = 0;  // the size the screen was last drawn for
+  bool told_of_resizes_;        // SIGWINCH comes: the terminal is the controlling one
   ConsoleTone console_tone_;
 };
 

@@ -1,7 +1,14 @@
 // The real program in a real terminal (a private tmux server), as a user runs it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -210,6 +217,58 @@ TEST(ProgramInATerminal, AHugePasteIsReadInFlatMemory) {
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.ExitStatus(), 128 + SIGTERM);
   EXPECT_EQ(session.ModeAfter(), session.ModeBefore());
+}
+
+// The real program on a pseudo-terminal that is not its controlling one
+// (started with setsid and no TIOCSCTTY): no SIGWINCH reaches it, and it
+// still sees a change of size, asking for it while it waits.
+TEST(ProgramInATerminal, ASizeChangeIsSeenWithoutAControllingTerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave_name = ptsname(master);
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // a session of its own, with no controlling terminal
+    const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    dup2(slave, 0), dup2(slave, 1), dup2(slave, 2);
+    if (slave > 2) close(slave);
+    setenv("TERM", "xterm-256color", 1);
+    execl(QUILLMERE_PROGRAM, QUILLMERE_PROGRAM, nullptr);
+    _exit(127);
+  }
+  std::string output;
+  auto wait_for = [&](std::string_view text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd fd = {master, POLLIN, 0};
+      if (poll(&fd, 1, 100) > 0) {
+        char buffer[4096];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+    return output.find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(wait_for("VHS Quillmere"));
+  // Too small: the notice comes with no key and no signal.
+  output.clear();
+  size = {10, 30, 0, 0};
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  EXPECT_TRUE(wait_for("80 x 24"));
+  // Large enough again: the title is drawn anew.
+  output.clear();
+  size = {25, 80, 0, 0};
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  EXPECT_TRUE(wait_for("VHS Quillmere"));
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  close(master);
 }
 
 }  // namespace
