@@ -42,7 +42,7 @@ PAGE := $(if $(shell command -v emcmake 2>/dev/null),web)
 PREFIX ?= /usr/local
 install: configure $(PAGE)
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmere
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # Removes exactly the files `make install` put there, as cmake --install
 # listed them in $(BUILD)/install_manifest.txt (give the same DESTDIR).
