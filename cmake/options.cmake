@@ -10,8 +10,10 @@ option(QUILLMERE_WERROR "Treat compiler warnings as errors" OFF)
 # the sanitizers, which bring their own checks): fortified libc calls, stack
 # protection, a position-independent program and a read-only relocation
 # table bound at start. None of it touches the arithmetic.
-# The page (Emscripten) has none of it to take.
-if(NOT EMSCRIPTEN)
+# The page (Emscripten) has none of it to take. A distribution's build
+# turns it off and gives its own (debian/rules: dpkg-buildflags).
+option(QUILLMERE_HARDENING "Add the hardening flags (off where the caller's flags bring them)" ON)
+if(NOT EMSCRIPTEN AND QUILLMERE_HARDENING)
   include(CheckCXXCompilerFlag)
   include(CheckPIESupported)
   check_pie_supported()
@@ -25,7 +27,7 @@ if(NOT EMSCRIPTEN)
   endforeach()
 endif()
 function(quillmere_hardening target)
-  if(QUILLMERE_SANITIZE OR QUILLMERE_FUZZ OR EMSCRIPTEN)
+  if(NOT QUILLMERE_HARDENING OR QUILLMERE_SANITIZE OR QUILLMERE_FUZZ OR EMSCRIPTEN)
     return()
   endif()
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -43,13 +45,17 @@ set(path_map_flags -ffile-prefix-map=${QUILLMERE_ROOT}=.
 # One set of flags for every target. The model's minutes depend on every
 # binary32 rounding, so the compiler may neither fuse a multiply into an add
 # nor reorder a formula; round-to-nearest-even is the default and never changed.
+# Those correctness flags come last on every compile line, after the
+# caller's CXXFLAGS (CMAKE_CXX_FLAGS, which come first) and after every other
+# option here, so that no -ffp-contract=fast or -Ofast given by a caller or
+# a distribution's build can undo them.
 # The sanitizers and the fuzz targets are the native build's only.
+set(correctness_flags -ffp-contract=off -fno-fast-math -fno-associative-math)
 function(quillmere_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   target_compile_definitions(${target} PRIVATE QUILLMERE_VERSION="${PROJECT_VERSION}")
-  target_compile_options(${target} PRIVATE -Wall -Wextra
-                         -ffp-contract=off -fno-fast-math -fno-associative-math)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(QUILLMERE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -64,6 +70,7 @@ function(quillmere_options target)
                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
+  target_compile_options(${target} PRIVATE ${correctness_flags})
 endfunction()
 
 # One target per layer; each sees its own headers and those of the layers it
