@@ -8,7 +8,8 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all configure run install uninstall package test test-release test-sanitize test-arm64 test-fuzz fuzz \
+.PHONY: all configure run install uninstall package test test-release test-sanitize test-arm64 \
+        test-debian test-fuzz fuzz \
         fuzz-build bench mutants web format format-check clean
 
 # Configures build directory $(1) with the flags $(2), quietly but for the
@@ -79,7 +80,7 @@ test-release:
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON \
 	  -DQUILLMERE_PAGE=$(abspath $(WEBBUILD))/quillmere.html)
 	@cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) -LE debian
 
 # The exhaustive sweeps take ten seconds and more under the sanitizers; the
 # unit tests and the fuzz target run the same code there.
@@ -103,6 +104,19 @@ test-arm64:
 	@cmake --build $(ARMBUILD) -j $(JOBS)
 	ctest --test-dir $(ARMBUILD) --output-on-failure --no-tests=error -j $(JOBS) \
 	  -L 'unit|exhaustive|package'
+
+# The source package: dpkg-buildpackage -us -uc on a clean copy of the tree
+# (the pkg.quillmere.nopage profile), then lintian on the .changes and a
+# comparison with make package's; the package test that make test leaves
+# out, since it builds the whole program twice more. .ci/run runs it after
+# make test, in the same build folder.
+test-debian:
+	@tools/install-deps
+	$(if $(PAGE),@$(MAKE) --no-print-directory web WEB_OPTIONS=-DQUILLMERE_WERROR=ON)
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON \
+	  -DQUILLMERE_PAGE=$(abspath $(WEBBUILD))/quillmere.html)
+	@cmake --build $(BUILD) -j $(JOBS)
+	QUILLMERE_JOBS=$(JOBS) ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -L debian
 
 # libFuzzer targets (clang), with ASan and UBSan; each runs FUZZ_SECONDS.
 fuzz-build:
