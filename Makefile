@@ -47,7 +47,7 @@ install: configure
 # listed them in $(BUILD)/install_manifest.txt (give the same DESTDIR), and
 # the folders that are this program's alone.
 uninstall:
-	@[ -f $(BUILD)/uninstall.cmake ] || \
+	@[ -f $(BUILD)/install_manifest.txt ] && [ -f $(BUILD)/uninstall.cmake ] || \
 	  { echo "nothing to uninstall: no $(BUILD)/install_manifest.txt" >&2; exit 1; }
 	@DESTDIR="$(DESTDIR)" cmake -P $(BUILD)/uninstall.cmake
 
