@@ -362,6 +362,23 @@ describe('the page for everyone', () => {
     assert.match(await help.innerText(), /Ctrl\+V/);
     await page.getByText('How to use').click();
     assert.equal(await help.locator('li').first().isVisible(), false);
+    // The title's terms of distribution, as the page shows them: the MIT
+    // licence, without warranty.
+    const shown = (await page.locator('#screen').innerText()).split('\n');
+    assert.deepEqual(shown.slice(4, 7).map(row => row.trimEnd()), [
+      'You may use, copy, change, publish, give away and sell copies of',
+      'this program under the MIT licence, as long as this notice goes',
+      'with every copy. It comes as is, without warranty of any kind.']);
+    // The licences of the code the page holds, ours and what is compiled in.
+    const credits = page.locator('#credits');
+    assert.equal(await credits.locator('li').first().isVisible(), false);
+    await credits.locator('summary').click();
+    const listed = await credits.innerText();
+    for (const name of ['MIT', 'emmalloc', 'University of Illinois/NCSA', 'libc++abi',
+      'Apache-2.0 WITH LLVM-exception', 'musl', 'Permission is hereby granted']) {
+      assert.ok(listed.includes(name), `the page's licences leave out ${name}`);
+    }
+    await credits.locator('summary').click();
     await page.evaluate(() => scrollTo(0, 0));
 
     const want = expected(80, ['', 'Space', 'a']);
