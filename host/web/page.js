@@ -174,6 +174,7 @@ var quillmerePage = (function () {
 
   // Waits: a promise that a key, a tap or a timer resolves; nothing polls.
   let wakeUp = null;
+  let early = [];  // keys that came before the program ran
   function wait(milliseconds) {
     followField();
     sayChanges();
@@ -249,8 +250,8 @@ var quillmerePage = (function () {
   let atTitle = true;
   // The title is on the page before the program runs: keys typed (and taps
   // on the screen) before it starts are kept for it, as a terminal keeps
-  // keys typed ahead, but for those that may be the browser's.
-  let early = [];
+  // keys typed ahead, but for those that may be the browser's; its first
+  // wait takes them (`early`, declared with the waits).
   function sendKey(event) {
     if (!ready) {
       const plain = !event.ctrlKey && !event.altKey && !event.metaKey &&

@@ -1159,6 +1159,12 @@ describe('the page on every screen', () => {
       const { context, page } = await openWith(namedSizes[name]);
       await expectScreen(page, title, name);
       assert.deepEqual(await boxesInView(page, ['#frame', '#keypad', '#controls']), [], name);
+      // The heading's line changes with the state, and its height does not.
+      const frameAt = await page.locator('#frame').boundingBox();
+      await press(page, 'Space 6 0 Enter 2 Enter Enter');
+      await waitForText(page, expected(80, ['Space 6 0 Enter 2 Enter Enter']).screens[0].rows);
+      assert.deepEqual(await page.locator('#frame').boundingBox(), frameAt, `${name}: the screen moved`);
+      assert.deepEqual(await boxesInView(page, ['#frame', '#keypad', '#controls']), [], `${name}, running`);
       await context.close();
     }
     // A phone on its side shows all 25 rows in its first view.
