@@ -308,6 +308,16 @@ TEST(OutputFile, WritesStraightWhatIsNoRegularFile) {
   run = RunProgram(Sp({"-o", "/dev/stdout", "2110"}));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "2110\t60\n");
+  // /dev/stdout on a pipe is the pipe.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  run = RunProgram(Sp({"-o", "/dev/stdout", "3000"}), "", [&] { dup2(pipe_fds[1], 1); });
+  close(pipe_fds[1]);
+  EXPECT_EQ(run.status, 0) << run.err;
+  char piped[64] = {};
+  EXPECT_EQ(read(pipe_fds[0], piped, sizeof piped), 8);
+  EXPECT_STREQ(piped, "3000\t91\n");
+  close(pipe_fds[0]);
   const std::string fifo = folder / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const pid_t reader = fork();
