@@ -26,6 +26,7 @@
 #include "cli/arguments.h"
 #include "cli/line_sink.h"
 #include "cli/questions.h"
+#include "tests/helpers.h"
 
 namespace quillmere {
 namespace {
@@ -92,11 +93,7 @@ Ran RunProgram(const std::vector<std::string>& args, const std::string& input = 
     const int err = open((files / "err").c_str(), O_WRONLY | O_CREAT, 0644);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
     if (before) before();
-    std::vector<char*> argv = {const_cast<char*>(QUILLMERE_PROGRAM)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    test::ExecProgram(QUILLMERE_PROGRAM, args);
   }
   int status = 0;
   waitpid(pid, &status, 0);
