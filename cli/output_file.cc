@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string_view>
@@ -80,8 +81,9 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// `path` with its symbolic links followed, as far as they lead (a link to a
-// file not there yet leads to where it will be); 0 or the errno (ELOOP).
+// `path`, which is not there, with its symbolic links followed, as far as
+// they lead (a link to a file not there yet leads to where it will be); 0
+// or the errno (ELOOP).
 int Followed(std::string& path) {
   for (int links = 0; links < 40; ++links) {
     struct stat st {};
@@ -112,15 +114,23 @@ std::variant<std::unique_ptr<OutputFile>, std::string> OutputFile::Open(const st
   file->shown_ = name.empty() ? Shown(name) : name;
   auto refused = [&](int error) { return FailureText(file->shown_, error); };
   if (name.empty()) return refused(ENOENT);
-  file->target_ = name;
-  if (const int error = Followed(file->target_)) return refused(error);
   struct stat st {};
-  const bool exists = stat(file->target_.c_str(), &st) == 0;
+  const bool exists = stat(name.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return refused(errno);
+  file->target_ = name;
+  if (exists && S_ISREG(st.st_mode)) {
+    // Its own path, links followed, /dev/stdout's and /proc's among them.
+    char* real = realpath(name.c_str(), nullptr);
+    if (real == nullptr) return refused(errno);
+    file->target_ = real;
+    std::free(real);
+  } else if (!exists) {
+    if (const int error = Followed(file->target_)) return refused(error);
+  }
 
   if (exists && !S_ISREG(st.st_mode)) {
     // A device, a FIFO, a folder (refused by open): written straight.
-    file->fd_ = open(file->target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    file->fd_ = open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (file->fd_ < 0) return refused(errno);
     file->straight_ = true;
   } else {

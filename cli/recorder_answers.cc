@@ -120,7 +120,8 @@ WholeAnswer AnswerChapters(const ChapterQuestion& question, std::ostream& out) {
     settings.end = *reading;
   }
   Spool spool;
-  if (spool.Error() != 0) return RefusedAnswer(FailureText("a temporary file", spool.Error()));
+  const std::string spool_name = "a temporary file in " + Shown(spool.Folder());
+  if (spool.Error() != 0) return RefusedAnswer(FailureText(spool_name, spool.Error()));
   const std::string resolution = ResolutionLine(settings.tape);
   ChapterWriter writer(settings.format, resolution,
                        [&](std::string_view bytes) { spool.Write(bytes); });
@@ -136,8 +137,7 @@ WholeAnswer AnswerChapters(const ChapterQuestion& question, std::ostream& out) {
     return RefusedAnswer(question.list_name + where + ": " + refusal->message);
   }
   writer.Finish();
-  if (const int error = spool.CopyTo(out))
-    return RefusedAnswer(FailureText("a temporary file", error));
+  if (const int error = spool.CopyTo(out)) return RefusedAnswer(FailureText(spool_name, error));
   WholeAnswer answer{.out = "", .err = {}, .exit_status = 0};
   if (!HoldsComment(settings.format)) answer.err.push_back(resolution);
   return answer;

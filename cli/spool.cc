@@ -1,9 +1,35 @@
 // Spool: stdio's buffered writes, and one read back from the start.
 #include "cli/spool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace quillmere {
+
+Spool::Spool() {
+  const char* folder = std::getenv("TMPDIR");
+  folder_ = folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+  const std::string& dir = folder_;
+  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    std::string name = dir + "/.quillmere-spool-XXXXXX";
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(name.c_str());
+  }
+  if (fd >= 0) file_ = fdopen(fd, "w+");
+  if (file_ == nullptr) {
+    error_ = errno;
+    if (fd >= 0) close(fd);
+  }
+}
+
+Spool::~Spool() {
+  if (file_ != nullptr) std::fclose(file_);
+}
 
 void Spool::Write(std::string_view bytes) {
   if (error_ != 0) return;

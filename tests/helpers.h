@@ -1,9 +1,13 @@
-// Helpers several tests share: the text palette as a terminal's colours, and bytes as hex.
+// Helpers several tests share: the text palette as a terminal's colours, bytes as hex, and
+// the real program run in a child.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmere::test {
 
@@ -23,6 +27,16 @@ inline std::string Hex(std::string_view bytes) {
     text += hex;
   }
   return text;
+}
+
+// In a forked child: becomes the program at `program` with `args` (status
+// 127 if it cannot).
+[[noreturn]] inline void ExecProgram(const char* program, const std::vector<std::string>& args) {
+  std::vector<char*> argv = {const_cast<char*>(program)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
 }
 
 }  // namespace quillmere::test

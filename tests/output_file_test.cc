@@ -26,6 +26,7 @@
 #include "cli/arguments.h"
 #include "cli/line_sink.h"
 #include "cli/questions.h"
+#include "tests/helpers.h"
 #include "tests/text_streams.h"
 
 namespace quillmere {
@@ -93,11 +94,7 @@ Ran RunProgram(const std::vector<std::string>& args, const std::string& input = 
     const int err = open((files / "err").c_str(), O_WRONLY | O_CREAT, 0644);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
     if (before) before();
-    std::vector<char*> argv = {const_cast<char*>(QUILLMERE_PROGRAM)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    test::ExecProgram(QUILLMERE_PROGRAM, args);
   }
   int status = 0;
   waitpid(pid, &status, 0);
@@ -309,6 +306,16 @@ TEST(OutputFile, WritesStraightWhatIsNoRegularFile) {
   run = RunProgram(Sp({"-o", "/dev/stdout", "2110"}));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "2110\t60\n");
+  // /dev/stdout on a pipe is the pipe.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  run = RunProgram(Sp({"-o", "/dev/stdout", "3000"}), "", [&] { dup2(pipe_fds[1], 1); });
+  close(pipe_fds[1]);
+  EXPECT_EQ(run.status, 0) << run.err;
+  char piped[64] = {};
+  EXPECT_EQ(read(pipe_fds[0], piped, sizeof piped), 8);
+  EXPECT_STREQ(piped, "3000\t91\n");
+  close(pipe_fds[0]);
   const std::string fifo = folder / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const pid_t reader = fork();

@@ -30,6 +30,7 @@
 #include "flow/program.h"
 #include "host/headless/headless_host.h"
 #include "model/counter_model.h"
+#include "tests/helpers.h"
 #include "tests/text_streams.h"
 #include "tests/worked_examples.h"
 
@@ -555,11 +556,7 @@ Result RunProgramWith(const std::vector<std::string>& args, int stdin_fd) {
     if (stdin_fd >= 0) dup2(stdin_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
-    std::vector<char*> argv = {const_cast<char*>(QUILLMERE_PROGRAM)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    test::ExecProgram(QUILLMERE_PROGRAM, args);
   }
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
@@ -629,11 +626,7 @@ class PipedProgram {
       dup2(out[1], 1);
       dup2(err[1], 2);
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-      std::vector<char*> argv = {const_cast<char*>(QUILLMERE_PROGRAM)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
+      test::ExecProgram(QUILLMERE_PROGRAM, args);
     }
     close(in[0]);
     close(out[1]);
@@ -764,11 +757,7 @@ class QuietRun {
       dup2(input_fd, 0);
       dup2(open("/dev/null", O_WRONLY), 1);
       dup2(err_fd, 2);
-      std::vector<char*> argv = {const_cast<char*>(QUILLMERE_PROGRAM)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
+      test::ExecProgram(QUILLMERE_PROGRAM, args);
     }
     close(err_fd);
   }

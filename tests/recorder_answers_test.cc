@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "tests/text_streams.h"
@@ -97,6 +98,13 @@ TEST(RecorderAnswers, ChaptersNameTheListAndLineOfARefusal) {
   EXPECT_EQ(answer("0,A\n", {}, {}, "-1"),
             (WholeAnswer{"", {"--end -1: a reading is a whole number of at most 39 digits"}, 2}));
   EXPECT_EQ(answer("", {}), (WholeAnswer{"", {"labels.csv: the label list holds no label"}, 2}));
+  // The file is spooled in $TMPDIR: one that is not there is said.
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string kept = tmpdir ? tmpdir : "";
+  setenv("TMPDIR", "/nonexistent", 1);
+  EXPECT_EQ(answer("0,A\n", {}),
+            (WholeAnswer{"", {"a temporary file in /nonexistent: No such file or directory"}, 2}));
+  tmpdir ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
   // A fault far down the list: nothing of the chapters above it goes out.
   std::string long_list;
   for (int i = 0; i < 5000; ++i) long_list += std::to_string(i) + ",Title\n";

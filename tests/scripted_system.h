@@ -50,6 +50,7 @@ class ScriptedSystem : public System {
   bool console = false;          // a virtual console: the tone's ioctl calls succeed
   std::deque<int> ioctl_errors;  // errno of the next tone ioctl calls there
   int own_fd = kOwnFd;           // -1: the terminal cannot be opened again
+  bool controlling = true;       // false: not the controlling terminal, no SIGWINCH
   // Called when the host would wait without limit and nothing is ready; it
   // must make something ready (input, a signal), or the test fails.
   std::function<void()> on_wait;
@@ -151,6 +152,7 @@ class ScriptedSystem : public System {
   int OpenNonBlocking(int) override { return own_fd; }
   int Close(int) override { return 0; }
   std::chrono::nanoseconds Now() override { return now; }
+  bool IsControllingTerminal(int) override { return controlling; }
 
  private:
   static int Fail(int error) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -225,6 +226,38 @@ TEST(TerminalHost, KeysWaitWhileTheSizeNoticeShows) {
   EXPECT_EQ(host->TakeKey(), "0");
   EXPECT_EQ(host->TakeKey(), "\r");
   EXPECT_EQ(host->TakeKey(), std::nullopt);
+}
+
+// Off the controlling terminal no SIGWINCH comes: the size is asked when a
+// key comes, and a wait wakes every 250 ms to ask it; on it, a wait for a
+// key has no limit.
+TEST(TerminalHost, WithoutAControllingTerminalTheSizeIsAsked) {
+  Fixture f;
+  f.system.controlling = false;
+  std::unique_ptr<TerminalHost> host = f.Open();
+  f.system.output.clear();
+  f.system.window = {10, 30, 0, 0};
+  f.system.input.push_back(ScriptedSystem::Bytes("6"));
+  EXPECT_EQ(host->TakeKey(), std::nullopt);  // the notice shows, and the key waits
+  EXPECT_NE(f.system.output.find("80 x 24"), std::string::npos) << f.system.output;
+  f.system.window = {25, 80, 0, 0};
+  f.system.waits.clear();
+  host->WaitUntil(Host::kNever);
+  EXPECT_EQ(f.system.waits, (std::vector<std::optional<std::chrono::nanoseconds>>{250ms}));
+  EXPECT_EQ(host->TakeKey(), "6");
+  // Nothing typed: each wait asks again.
+  f.system.output.clear();
+  f.system.window = {10, 30, 0, 0};
+  host->WaitUntil(f.system.now + 1s);
+  EXPECT_NE(f.system.output.find("80 x 24"), std::string::npos);
+
+  Fixture told;
+  std::unique_ptr<TerminalHost> on_it = told.Open();
+  told.system.on_wait = [&] { told.system.input.push_back(ScriptedSystem::Bytes("7")); };
+  told.system.waits.clear();
+  on_it->WaitUntil(Host::kNever);
+  EXPECT_EQ(told.system.waits,
+            (std::vector<std::optional<std::chrono::nanoseconds>>{std::nullopt}));
 }
 
 TEST(TerminalHost, InterruptedWaitsGoOn) {

@@ -212,7 +212,10 @@ TEST(ProgramInATerminal, AHugePasteIsReadInFlatMemory) {
   session.Tmux({"paste-buffer", "-t", "t"});
   ASSERT_TRUE(TmuxSession::WaitUntil([&] { return test::BytesRead(pid) >= (10 << 20); },
                                      std::chrono::seconds(60)));
-  EXPECT_LT(PeakKb(pid), 16 * 1024);
+  // Under the sanitizers memory is theirs to measure.
+  if (!QUILLMERE_ASSERTS_LIVE) {
+    EXPECT_LT(PeakKb(pid), 16 * 1024);
+  }
   kill(pid, SIGTERM);
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.ExitStatus(), 128 + SIGTERM);
