@@ -232,24 +232,27 @@ TEST(TerminalHost, KeysWaitWhileTheSizeNoticeShows) {
 // key comes, and a wait wakes every 250 ms to ask it; on it, a wait for a
 // key has no limit.
 TEST(TerminalHost, WithoutAControllingTerminalTheSizeIsAsked) {
-  Fixture f;
-  f.system.controlling = false;
-  std::unique_ptr<TerminalHost> host = f.Open();
-  f.system.output.clear();
-  f.system.window = {10, 30, 0, 0};
-  f.system.input.push_back(ScriptedSystem::Bytes("6"));
-  EXPECT_EQ(host->TakeKey(), std::nullopt);  // the notice shows, and the key waits
-  EXPECT_NE(f.system.output.find("80 x 24"), std::string::npos) << f.system.output;
-  f.system.window = {25, 80, 0, 0};
-  f.system.waits.clear();
-  host->WaitUntil(Host::kNever);
-  EXPECT_EQ(f.system.waits, (std::vector<std::optional<std::chrono::nanoseconds>>{250ms}));
-  EXPECT_EQ(host->TakeKey(), "6");
-  // Nothing typed: each wait asks again.
-  f.system.output.clear();
-  f.system.window = {10, 30, 0, 0};
-  host->WaitUntil(f.system.now + 1s);
-  EXPECT_NE(f.system.output.find("80 x 24"), std::string::npos);
+  {
+    // One host at a time: the signal handling it sets up is the process's.
+    Fixture f;
+    f.system.controlling = false;
+    std::unique_ptr<TerminalHost> host = f.Open();
+    f.system.output.clear();
+    f.system.window = {10, 30, 0, 0};
+    f.system.input.push_back(ScriptedSystem::Bytes("6"));
+    EXPECT_EQ(host->TakeKey(), std::nullopt);  // the notice shows, and the key waits
+    EXPECT_NE(f.system.output.find("80 x 24"), std::string::npos) << f.system.output;
+    f.system.window = {25, 80, 0, 0};
+    f.system.waits.clear();
+    host->WaitUntil(Host::kNever);
+    EXPECT_EQ(f.system.waits, (std::vector<std::optional<std::chrono::nanoseconds>>{250ms}));
+    EXPECT_EQ(host->TakeKey(), "6");
+    // Nothing typed: each wait asks again.
+    f.system.output.clear();
+    f.system.window = {10, 30, 0, 0};
+    host->WaitUntil(f.system.now + 1s);
+    EXPECT_NE(f.system.output.find("80 x 24"), std::string::npos);
+  }
 
   Fixture told;
   std::unique_ptr<TerminalHost> on_it = told.Open();
