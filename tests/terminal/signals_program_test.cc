@@ -199,9 +199,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignalsInATerminal, ::testing::ValuesIn(kCases),
                          });
 
 // The one end a break makes: it meets a tone request that waits for the tone
-// before it. A hundred and twenty refused keys queue as many tones of 55 ms
-// each, over six seconds in all (room for a loaded machine to be slow to
-// send the break);
+// before it. Three hundred and sixty refused keys queue as many tones of
+// 55 ms each, some twenty seconds in all (room for a loaded machine to be
+// slow to send the break: six seconds were once too few);
 // a break sent once the first has sounded finds the next request waiting,
 // and ends the program with "*Break*" on a line of its own, status 0 and the
 // terminal handed back as after any end.
@@ -212,7 +212,7 @@ TEST(BreakInATerminal, MeetingAWaitingToneEndsTheProgram) {
     session.LogOutput();
     const int pid = test::ToTapeTypePrompt(session);
     ASSERT_NE(pid, 0);
-    const std::string refused(120, 'a');
+    const std::string refused(360, 'a');
     session.SendLiteral(refused);
     ASSERT_TRUE(TmuxSession::WaitUntil([&] { return Bells(session) >= 1; }));
     Deliver(session, pid, sent);
