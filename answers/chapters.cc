@@ -1,5 +1,6 @@
 #include "answers/chapters.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -14,13 +15,19 @@ Single ValueOf(U128 reading) {
   return value.value_or(Single());
 }
 
-Single TimeAt(const Tape& tape, U128 reading) { return TimeBefore(tape, ValueOf(reading)); }
+// A reading's time in seconds, on either kind of tape; nullopt past a
+// curve's peak.
+std::optional<double> TimeAt(const Tape& tape, U128 reading) {
+  const Single value = ValueOf(reading);
+  if (!Answers(tape, value)) return std::nullopt;
+  return SecondsBefore(tape, value);
+}
 
-// From `from` to `to`, both model times of at most the tape's length:
-// their difference and its product with 60000 are exact in a double.
-std::int64_t Elapsed(Single from, double to) {
-  return static_cast<std::int64_t>(
-      std::floor((to - static_cast<double>(from.ToFloat())) * 60000.0 + 0.5));
+// From `from` to `to` seconds, to the millisecond, halves up. The model's
+// times are 60 times a Single of at most the tape's length: their
+// difference is exact, and so the one rounding is the product's.
+std::int64_t Elapsed(double from, double to) {
+  return static_cast<std::int64_t>(std::floor((to - from) * 1000.0 + 0.5));
 }
 
 std::string Decimal(double x) {
@@ -33,32 +40,41 @@ std::string Decimal(double x) {
 
 struct Checked {
   std::optional<LabelRefusal> refusal;
-  Single start;
-  double end_minutes = 0;
+  double start = 0;        // seconds
+  double end_seconds = 0;  // the last chapter's end
 };
+
+// The tape's length in seconds, beyond which the built-in model refuses a
+// reading; real tapes run on past their label, so a curve only notes it.
+double LengthSeconds(const Tape& tape) { return TapeLength(tape) * 60.0; }
+bool PastTheEnd(const Tape& tape, double seconds) {
+  return !tape.curve && seconds > LengthSeconds(tape);
+}
 
 // The capture start and the end, against the tape and the labels.
 Checked CheckEnds(const ChapterSettings& settings, const std::vector<Label>& labels) {
   const Tape& tape = settings.tape;
-  const Single length = FromWholeNumber(TapeLength(tape));
-  Checked checked{.refusal = {},
-                  .start = TimeAt(tape, settings.capture_start),
-                  .end_minutes = length.ToFloat()};
+  const std::optional<double> start = TimeAt(tape, settings.capture_start);
+  Checked checked{.refusal = {}, .start = start.value_or(0), .end_seconds = LengthSeconds(tape)};
   auto refuse = [&](int line, std::string message) {
     checked.refusal = LabelRefusal{line, std::move(message)};
     return checked;
   };
   if (labels.empty()) return refuse(0, "the label list holds no label");
-  if (checked.start > length) return refuse(0, "the capture start is past the tape's length");
+  if (!start) return refuse(0, "the capture start is past the curve's peak");
+  if (PastTheEnd(tape, checked.start)) {
+    return refuse(0, "the capture start is past the tape's length");
+  }
   if (settings.end) {
     const Label& last = labels.back();
     if (*settings.end < last.reading) {
       return refuse(last.line, "the end, reading " + CountText(*settings.end) +
                                    ", comes before this label's reading");
     }
-    const Single end = TimeAt(tape, *settings.end);
-    if (end > length) return refuse(0, "the end is past the tape's length");
-    checked.end_minutes = end.ToFloat();
+    const std::optional<double> end = TimeAt(tape, *settings.end);
+    if (!end) return refuse(0, "the end is past the curve's peak");
+    if (PastTheEnd(tape, *end)) return refuse(0, "the end is past the tape's length");
+    checked.end_seconds = *end;
   }
   return checked;
 }
@@ -66,6 +82,9 @@ Checked CheckEnds(const ChapterSettings& settings, const std::vector<Label>& lab
 }  // namespace
 
 std::string ResolutionLine(const Tape& tape) {
+  if (tape.curve) {
+    return "times from this recorder's own curve, fitted to known points, to the millisecond";
+  }
   const Resolution resolution = ModelResolution(tape);
   return "times from the model, which counts whole blocks of 10 of its counter steps (" +
          Decimal(resolution.counter_steps) +
@@ -81,7 +100,6 @@ std::variant<ChapterFile, LabelRefusal> MakeChapterFile(std::string_view label_l
   const Checked ends = CheckEnds(settings, labels);
   if (ends.refusal) return *ends.refusal;
   const Tape& tape = settings.tape;
-  const Single length = FromWholeNumber(TapeLength(tape));
   ChapterFile file;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const Label& label = labels[i];
@@ -94,20 +112,28 @@ std::variant<ChapterFile, LabelRefusal> MakeChapterFile(std::string_view label_l
       return LabelRefusal{label.line, reading + " comes before the capture start, " +
                                           CountText(settings.capture_start)};
     }
-    const Single time = TimeAt(tape, label.reading);
-    if (time > length) {
+    const std::optional<double> time = TimeAt(tape, label.reading);
+    if (!time) return LabelRefusal{label.line, reading + " is past the curve's peak"};
+    if (PastTheEnd(tape, *time)) {
       return LabelRefusal{label.line, reading + " is past the tape's length, " +
                                           std::to_string(TapeLength(tape)) + " minutes"};
     }
+    if (*time > LengthSeconds(tape) && file.past_the_end.empty()) {
+      file.past_the_end = reading + " lies past the tape's nominal length, " +
+                          std::to_string(TapeLength(tape)) + " minutes";
+    }
     file.chapters.push_back({.reading = label.reading,
-                             .start_ms = Elapsed(ends.start, time.ToFloat()),
+                             .start_ms = Elapsed(ends.start, *time),
                              .end_ms = 0,
                              .title = label.title});
   }
   for (std::size_t i = 0; i + 1 < file.chapters.size(); ++i) {
     file.chapters[i].end_ms = file.chapters[i + 1].start_ms;
   }
-  file.chapters.back().end_ms = Elapsed(ends.start, ends.end_minutes);
+  // On a curve the labels may run past the nominal length: the last chapter
+  // then ends where it starts, unless --end says more.
+  file.chapters.back().end_ms =
+      std::max(file.chapters.back().start_ms, Elapsed(ends.start, ends.end_seconds));
   file.resolution = ResolutionLine(tape);
   file.bytes = WriteChapterFile(file.chapters, settings.format, file.resolution);
   return file;

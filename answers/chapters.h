@@ -22,8 +22,9 @@ struct ChapterSettings {
 
 struct ChapterFile {
   std::vector<Chapter> chapters;
-  std::string resolution;  // one line: how far apart the model's times can lie
-  std::string bytes;       // the file, which states the resolution where it can
+  std::string resolution;    // one line: how far apart the model's times can lie
+  std::string bytes;         // the file, which states the resolution where it can
+  std::string past_the_end;  // on a curve, the first label past the tape's length; else empty
 };
 
 // One line on how coarse the model's times are on `tape`.
@@ -35,7 +36,9 @@ std::string ResolutionLine(const Tape& tape);
 // is one (line 0 where not): a list the reader refuses, one with no label,
 // readings that go backwards, a reading before the capture start or past
 // the tape's length, and an end before the last label or past the length.
-// Readings must be values the screens take.
+// Readings must be values the screens take. On a curve, a reading past the
+// tape's length is answered (and named in `past_the_end`), one past the
+// curve's peak refused.
 std::variant<ChapterFile, LabelRefusal> MakeChapterFile(std::string_view label_list,
                                                         const ChapterSettings& settings);
 

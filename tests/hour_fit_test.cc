@@ -172,7 +172,7 @@ TEST(HourFit, RefusesWhatCannotBeFitted) {
       {{{1000, 740}, {2000, 1500}, {1000, 741}},
        "reading 1000 is given two times, 0:12:20 and 0:12:21"},
       {{{U128(10000000000000000000u) * 10000000000000000000u, 60}},  // 10^38
-       "no one-hour reading brings the model within years of these points"},
+       "no one-hour reading brings the model within weeks of these points"},
   };
   for (const Case& c : cases) {
     const auto fit = FitHour(kT120, kSP, c.points, kMostHour);
@@ -196,7 +196,7 @@ TEST(HourFit, ReadsKnownPoints) {
 
 // The first reading elsewhere with at least as much tape before it.
 TEST(HourFit, ReadingsOnAnotherRecorder) {
-  const Tape mine{.type = kT120, .speed = kSLP, .calibration = Calibrate(kT120, kSLP, S(1523))};
+  const Tape mine = BuiltInTape(kT120, kSLP, Calibrate(kT120, kSLP, S(1523)));
   for (float hour : {1523.0f, 3046.0f, 700.0f}) {
     const Calibration other = Calibrate(kT120, kSLP, S(hour));
     for (float reading : {0.0f, 1.0f, 11.0f, 1000.0f, 1005.0f, 4567.0f}) {

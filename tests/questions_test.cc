@@ -172,9 +172,13 @@ TEST(CommandLine, LeftAndFitAtAndPastTheEnd) {
 
 TEST(CommandLine, BadSettingsAndOptionsRefuseEverything) {
   ExpectAll({
-      {{"-t", "T-180", "-s", "SP", "2110"}, Err("-t T-180: Only T-60 & T-120 available")},
-      {{"-t", "T-90", "-s", "SP", "2110"},
-       Err("-t T-90: a tape type of T-60 or T-120 is expected")},
+      // Past the built-in model's two tapes, a curve needs known points.
+      {{"-t", "T-180", "-s", "SP", "2110"},
+       Err("T-180 has no built-in model: give two known points or more, -k READING=TIME (or "
+           "--known-from FILE), and a curve is fitted to them")},
+      {{"-t", "T-9", "-s", "SP", "2110"},
+       Err("-t T-9: a tape of T-n or E-n is expected, n its minutes at SP from 10 to 600 (T-60, "
+           "E-180)")},
       {{"-t", "T-60", "-s", "XP", "2110"},
        Err("-s XP: a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected")},
       {{"-t", "T-60", "-s", "3", "2110"},
@@ -783,7 +787,10 @@ TEST(CommandLine, CalibrationFromKnownPoints) {
       {"-t", "T-120", "-s", "SP", "--format", "csv", "--calibrate", "1000=12:20", "2000=0:27:05"});
   EXPECT_EQ(early.status, 0);
   EXPECT_TRUE(early.out.starts_with("hour,reading,known,model,difference\n")) << early.out;
+  // Both fits' differences, then the warning.
   EXPECT_EQ(early.err,
+            "quillmere: fitted -H 3588 to 2 known points: root-mean-square difference 24.2 s; a "
+            "curve (--curve) gives 0.0 s\n"
             "quillmere: every known time is below half the tape's length: answers beyond them are "
             "extrapolated\n");
   ExpectAll({
