@@ -95,8 +95,9 @@ std::variant<FittedTape, std::string> FitTape(const TapeRequest& request) {
   const auto curve = FitCurve(times, SpeedsOf(tape));
   const std::string from = " to " + PointsText(request.points.size());
   if (built_in) {
-    std::variant<HourFit, std::string> hour = FitHour(
-        tape.type, tape.speed, request.points, MostHourReading(tape.type, tape.speed), tape.changes);
+    std::variant<HourFit, std::string> hour =
+        FitHour(tape.type, tape.speed, request.points, MostHourReading(tape.type, tape.speed),
+                tape.changes);
     if (!request.curve) {
       if (const std::string* refusal = std::get_if<std::string>(&hour)) return *refusal;
       const HourFit& fit = std::get<HourFit>(hour);
@@ -122,11 +123,10 @@ std::variant<FittedTape, std::string> FitTape(const TapeRequest& request) {
     return CurveRefusalText(*refusal);
   }
   tape.curve = std::get<FittedCurve>(curve);
-  fitted.summary = "fitted a curve" + from + ", t = a C + b C^2 with a = " +
-                   CurveNumber(tape.curve->a) + " s, b = " + CurveNumber(tape.curve->b) +
-                   " s: root-mean-square difference " +
-                   Seconds(CurveRootMeanSquare(*tape.curve, times, SpeedsOf(tape))) + " s" +
-                   fitted.summary;
+  fitted.summary =
+      "fitted a curve" + from + ", t = a C + b C^2 with a = " + CurveNumber(tape.curve->a) +
+      " s, b = " + CurveNumber(tape.curve->b) + " s: root-mean-square difference " +
+      Seconds(CurveRootMeanSquare(*tape.curve, times, SpeedsOf(tape))) + " s" + fitted.summary;
   return fitted;
 }
 
@@ -142,12 +142,11 @@ CurveReport ReportCurve(const Tape& tape, std::span<const KnownPoint> points) {
   for (std::size_t i = 0; i < points.size(); ++i) {
     const double seconds = CurveSeconds(curve, times[i].reading, speeds);
     const std::int64_t known_ms = points[i].seconds * 1000 + points[i].milliseconds;
-    report.rows.push_back(
-        {.reading = points[i].reading,
-         .known_ms = known_ms,
-         .model_ms = CurveMilliseconds(std::max(seconds, 0.0)),
-         .difference_tenths =
-             static_cast<std::int64_t>(std::floor((seconds - times[i].seconds) * 10 + 0.5))});
+    report.rows.push_back({.reading = points[i].reading,
+                           .known_ms = known_ms,
+                           .model_ms = CurveMilliseconds(std::max(seconds, 0.0)),
+                           .difference_tenths = static_cast<std::int64_t>(
+                               std::floor((seconds - times[i].seconds) * 10 + 0.5))});
     report.top_reading = std::max(report.top_reading, points[i].reading);
     if (2 * known_ms >= length_ms) report.extrapolated = false;
   }
@@ -155,8 +154,7 @@ CurveReport ReportCurve(const Tape& tape, std::span<const KnownPoint> points) {
   if (points.size() < 3) return report;
   report.spread = true;
   std::vector<double> readings = {ReadingValue(report.top_reading).value_or(Single()).ToFloat()};
-  const std::optional<U128> end =
-      FirstReadingReaching(tape, static_cast<U128>(TapeLength(tape)));
+  const std::optional<U128> end = FirstReadingReaching(tape, static_cast<U128>(TapeLength(tape)));
   if (end) {
     report.end_reading = *end;
     readings.push_back(ReadingValue(*end).value_or(Single()).ToFloat());

@@ -58,7 +58,7 @@ struct CurveReport {
   bool spread = false;
   U128 top_reading = 0, end_reading = 0;
   std::int64_t top_change = 0, end_change = 0;
-  int unanswered = 0;       // the refits that gave no answer there
+  int unanswered = 0;         // the refits that gave no answer there
   bool extrapolated = false;  // every known time below half the tape's length
 };
 // `tape` holds the curve FitTape fitted to `points`.

@@ -36,11 +36,10 @@ bool ReadFile(ByteSource& source, const std::string& name, std::vector<KnownPoin
     const std::string_view text = Trimmed(line->text);
     if (text.empty()) continue;
     const std::size_t apart = text.find_first_of(",\t");
-    const std::string point =
-        apart == std::string_view::npos
-            ? std::string(text)
-            : std::string(Trimmed(text.substr(0, apart))) + "=" +
-                  std::string(Trimmed(text.substr(apart + 1)));
+    const std::string point = apart == std::string_view::npos
+                                  ? std::string(text)
+                                  : std::string(Trimmed(text.substr(0, apart))) + "=" +
+                                        std::string(Trimmed(text.substr(apart + 1)));
     std::variant<KnownPoint, std::string> read = ReadKnownPoint(point);
     if (const std::string* refusal = std::get_if<std::string>(&read)) {
       // A header names its columns: it holds no digit where a reading stands.
@@ -107,26 +106,26 @@ std::optional<std::vector<SpeedChange>> ReadSpeedChanges(const Question& questio
   std::vector<SpeedChange> changes;
   for (const std::string& typed : question.then) {
     const std::string_view text = Trimmed(typed);
-    const std::string named = "--then " + Shown(text) + ": ";
+    const std::string named = "--then " + Shown(text);
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) {
-      reporter.Refuse(named + "a speed change is READING=SPEED, as 2890=EP");
+      reporter.Refuse(named + ": a speed change is READING=SPEED, as 2890=EP");
       return std::nullopt;
     }
     const std::optional<Reading> reading = ParseReading(Trimmed(text.substr(0, equals)));
     if (!reading) {
-      reporter.Refuse(named + std::string(kReadingForm));
+      reporter.Refuse(named + ": " + std::string(kReadingForm));
       return std::nullopt;
     }
     const std::variant<Speed, std::string> speed =
-        ReadSpeed(Trimmed(text.substr(equals + 1)), "--then", pal);
+        ReadSpeed(Trimmed(text.substr(equals + 1)), named, pal);
     if (const std::string* refusal = std::get_if<std::string>(&speed)) {
       reporter.Refuse(*refusal);
       return std::nullopt;
     }
     const double at = reading->value.ToFloat();
     if (!changes.empty() && !(at > changes.back().reading)) {
-      reporter.Refuse(named + "the readings of --then must rise, each past the one before");
+      reporter.Refuse(named + ": the readings of --then must rise, each past the one before");
       return std::nullopt;
     }
     changes.push_back({.reading = at, .speed = std::get<Speed>(speed)});

@@ -105,7 +105,7 @@ bool OptionsFit(const Question& question, const QuestionSpec& spec, Reporter& re
 
 }  // namespace
 
-std::variant<Speed, std::string> ReadSpeed(std::string_view text, std::string_view option,
+std::variant<Speed, std::string> ReadSpeed(std::string_view text, const std::string& named,
                                            bool pal) {
   const std::string lower = Lower(text);
   std::optional<Speed> speed;
@@ -114,9 +114,8 @@ std::variant<Speed, std::string> ReadSpeed(std::string_view text, std::string_vi
   if (lower == "slp") speed = Speed::kSLP;
   const std::optional<Single> v = speed ? std::nullopt : SmallNumber(text);
   if (v) speed = SpeedNamed(*v);
-  const std::string named = std::string(option) + " " + Shown(text) + ": ";
-  if (!speed) return named + "a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected";
-  if (pal && *speed == Speed::kSLP) return named + "an E- tape has SP and LP, no SLP";
+  if (!speed) return named + ": a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected";
+  if (pal && *speed == Speed::kSLP) return named + ": an E- tape has SP and LP, no SLP";
   return *speed;
 }
 
@@ -164,7 +163,7 @@ std::optional<Settings> ReadSettings(const Question& question, const QuestionSpe
   }
   const Chosen<TapeChosen> type = TapeChoice(*question.tape);
   const bool pal = std::holds_alternative<TapeChosen>(type) && std::get<TapeChosen>(type).name.pal;
-  const Chosen<Speed> speed = ReadSpeed(*question.speed, "-s", pal);
+  const Chosen<Speed> speed = ReadSpeed(*question.speed, "-s " + Shown(*question.speed), pal);
   if (const std::string* refusal = std::get_if<std::string>(&type)) reporter.Refuse(*refusal);
   if (const std::string* refusal = std::get_if<std::string>(&speed)) reporter.Refuse(*refusal);
   if (reporter.AnyRefused()) return std::nullopt;

@@ -39,9 +39,10 @@ Question WithoutBlanks(Question question);
 std::optional<Settings> ReadSettings(const Question& question, const QuestionSpec& spec,
                                      ByteSource& in, Reporter& reporter);
 
-// A speed for `option` (-s, or --then after its reading): SP, EP, LP, SLP in
-// any case, "EP or LP", or the screens' 2, 4, 6; `pal` refuses SLP.
-std::variant<Speed, std::string> ReadSpeed(std::string_view text, std::string_view option,
+// A speed (of -s, or of --then after its reading): SP, EP, LP, SLP in any
+// case, "EP or LP", or the screens' 2, 4, 6; `pal` refuses SLP. A refusal
+// starts with `named`, the option and its value as typed.
+std::variant<Speed, std::string> ReadSpeed(std::string_view text, const std::string& named,
                                            bool pal);
 
 // A one-hour reading as the hour prompt takes it, for `option`: digits that
