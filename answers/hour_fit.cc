@@ -45,13 +45,30 @@ Single HourValue(U128 hour) {
   return value.value_or(Single());
 }
 
-std::vector<Single> TimesAt(const Points& points, U128 hour) {
+// The model's times at each point under one H and, across speed changes,
+// the lengths wound at each change before the point and at the point (for
+// one speed, none: the times alone bound the fit there).
+struct AtHour {
+  std::vector<Single> times;
+  std::vector<Single> lengths;
+  bool operator==(const AtHour&) const = default;
+};
+
+AtHour TimesAt(const Points& points, U128 hour) {
   const Calibration calibration = Calibrate(points.t, points.s, HourValue(hour));
   const Speeds speeds{.start = points.s, .changes = points.changes};
-  std::vector<Single> times;
-  for (Single c : points.readings)
-    times.push_back(ModelTimeAcross(points.t, c, calibration, speeds));
-  return times;
+  AtHour at;
+  for (Single c : points.readings) {
+    at.times.push_back(ModelTimeAcross(points.t, c, calibration, speeds));
+    if (points.changes.empty()) continue;
+    for (const SpeedChange& change : points.changes) {
+      const auto reading = Single::FromFloat(static_cast<float>(change.reading));
+      if (c <= reading) break;
+      at.lengths.push_back(WoundLength(points.t, reading, calibration));
+    }
+    at.lengths.push_back(WoundLength(points.t, c, calibration));
+  }
+  return at;
 }
 
 // 2^22 (60000 q - k), k in ms, exact, or kFar (with its sign) from there on.
@@ -61,34 +78,79 @@ double Scaled(Single q, std::int64_t k) {
   return std::clamp(d, -kFar, kFar);
 }
 
+// The same for a bound on a time (in minutes, a double), which need not be
+// exact: the square is then rounded down, still a bound.
+double ScaledBound(double minutes, std::int64_t k) {
+  return std::clamp((minutes * 60000.0 - static_cast<double>(k)) * kScale, -kFar, kFar);
+}
+
 Sum Square(double scaled) {
   const U128 n = static_cast<U128>(std::fabs(scaled));
   return n * n;
 }
 
-Sum SumOfSquares(const Points& points, const std::vector<Single>& times) {
+Sum SumOfSquares(const Points& points, const AtHour& at) {
   Sum sum = 0;
-  for (std::size_t i = 0; i < times.size(); ++i) sum += Square(Scaled(times[i], points.ms[i]));
+  for (std::size_t i = 0; i < at.times.size(); ++i) {
+    sum += Square(Scaled(at.times[i], points.ms[i]));
+  }
+  return sum;
+}
+
+Sum SquareOutside(double early, double late) {
+  if (early > 0) return Square(early);
+  if (late < 0) return Square(late);
+  return 0;
+}
+
+// Across speed changes a higher H may give a later time: where a change's
+// block counter limit drops a block before the point's does, the tape
+// wound before the change, moved to the slower speed after it, holds more
+// time. But the time is a sum of the lengths, each never rising with H:
+// t = sum over changes of L_k (1 / LPM_k - 1 / LPM_(k+1)) + L / LPM_last,
+// so each term lies between its values at the span's ends. The Single
+// steps round each section a little, which the slack covers.
+Sum LeastSumAcross(const Points& points, const AtHour& at_a, const AtHour& at_b) {
+  constexpr double kSlack = 0x1p-18;
+  Sum sum = 0;
+  std::size_t next = 0;  // the first length of the point
+  for (std::size_t i = 0; i < at_a.times.size(); ++i) {
+    double low = 0, high = 0;
+    Speed speed = points.s;
+    auto per_length = [](Speed s) { return 1.0 / LengthPerMinute[Index(s)].ToFloat(); };
+    for (const SpeedChange& change : points.changes) {
+      if (points.readings[i] <= Single::FromFloat(static_cast<float>(change.reading))) break;
+      const double weight = per_length(speed) - per_length(change.speed);
+      const double from_a = at_a.lengths[next].ToFloat() * weight;
+      const double from_b = at_b.lengths[next].ToFloat() * weight;
+      low += std::min(from_a, from_b);
+      high += std::max(from_a, from_b);
+      speed = change.speed;
+      ++next;
+    }
+    low += at_b.lengths[next].ToFloat() * per_length(speed);
+    high += at_a.lengths[next].ToFloat() * per_length(speed);
+    ++next;
+    sum += SquareOutside(ScaledBound(low * (1 - kSlack), points.ms[i]),
+                         ScaledBound(high * (1 + kSlack), points.ms[i]));
+  }
   return sum;
 }
 
 // The least sum for any H in [a, b]: each time lies between its values at
-// the ends, since a higher H never gives a later time.
-Sum LeastSum(const Points& points, const std::vector<Single>& at_a,
-             const std::vector<Single>& at_b) {
+// the ends, since at one speed a higher H never gives a later time.
+Sum LeastSum(const Points& points, const AtHour& at_a, const AtHour& at_b) {
+  if (!points.changes.empty()) return LeastSumAcross(points, at_a, at_b);
   Sum sum = 0;
-  for (std::size_t i = 0; i < at_a.size(); ++i) {
-    const double early = Scaled(at_b[i], points.ms[i]);
-    const double late = Scaled(at_a[i], points.ms[i]);
-    if (early > 0) sum += Square(early);
-    if (late < 0) sum += Square(late);
+  for (std::size_t i = 0; i < at_a.times.size(); ++i) {
+    sum += SquareOutside(Scaled(at_b.times[i], points.ms[i]), Scaled(at_a.times[i], points.ms[i]));
   }
   return sum;
 }
 
 struct Span {
   U128 a = 0, b = 0;
-  std::vector<Single> at_a, at_b;
+  AtHour at_a, at_b;
   Sum least = 0;
 };
 struct LaterFirst {
@@ -107,15 +169,17 @@ struct Best {
 
 // Every H from 1 to `most` is covered: spans are taken least bound first
 // and split until their times stop changing (then the sum is constant and
-// the span's lowest H stands for it) or the bound exceeds the best sum.
+// the span's lowest H stands for it; across speed changes, until every
+// length stops changing, since each never rises with H) or the bound
+// exceeds the best sum.
 Best Search(const Points& points, U128 most) {
   Best best;
   std::priority_queue<Span, std::vector<Span>, LaterFirst> spans;
-  auto push = [&](U128 a, U128 b, std::vector<Single> at_a, std::vector<Single> at_b) {
+  auto push = [&](U128 a, U128 b, AtHour at_a, AtHour at_b) {
     const Sum least = LeastSum(points, at_a, at_b);
     spans.push({a, b, std::move(at_a), std::move(at_b), least});
   };
-  std::vector<Single> first = TimesAt(points, 1), last = TimesAt(points, most);
+  AtHour first = TimesAt(points, 1), last = TimesAt(points, most);
   best.Offer(SumOfSquares(points, first), 1);
   best.Offer(SumOfSquares(points, last), most);
   if (most > 1) push(1, most, std::move(first), std::move(last));
@@ -125,7 +189,7 @@ Best Search(const Points& points, U128 most) {
     if (span.least > best.sum || (span.least == best.sum && span.a >= best.hour)) break;
     if (span.at_a == span.at_b || span.b - span.a <= 1) continue;  // both ends were offered
     const U128 middle = span.a + (span.b - span.a) / 2;
-    std::vector<Single> at_middle = TimesAt(points, middle);
+    AtHour at_middle = TimesAt(points, middle);
     best.Offer(SumOfSquares(points, at_middle), middle);
     push(span.a, middle, span.at_a, at_middle);
     push(middle, span.b, std::move(at_middle), span.at_b);
@@ -235,7 +299,7 @@ std::variant<HourFit, std::string> FitHour(TapeType t, Speed s, std::span<const 
   }
   const Points all = Gather(t, s, changes, points, points.size());
   const Best best = Search(all, most_hour);
-  const std::vector<Single> times = TimesAt(all, best.hour);
+  const std::vector<Single> times = TimesAt(all, best.hour).times;
   HourFit fit;
   fit.hour = best.hour;
   fit.extrapolated = true;
