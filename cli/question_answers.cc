@@ -89,6 +89,11 @@ class ValueAnswerer {
     // The most any reading reaches is one slow conversion: once per run.
     if (!most_minutes_) most_minutes_ = static_cast<U128>(MostMinutes(tape_).ToFloat());
     if (const std::optional<U128> c = FirstReadingReaching(tape_, *m, *most_minutes_)) {
+      if (tape_.curve && !noted_past_end_ && *m > static_cast<U128>(TapeLength(tape_))) {
+        noted_past_end_ = true;
+        reporter_.Note(Shown(text) + " minutes lie past the tape's nominal length, " +
+                       std::to_string(TapeLength(tape_)) + " minutes: answered from the curve");
+      }
       Row(text, CountText(*c));
     } else {
       // The most with all its digits: the screens' seven would round it up.

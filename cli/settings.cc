@@ -103,6 +103,56 @@ bool OptionsFit(const Question& question, const QuestionSpec& spec, Reporter& re
   return true;
 }
 
+// The tape's speed changes, its known points and -H, and then the tape the
+// points fit (said in one line on `reporter`); nullopt once one of them is
+// refused. --calibrate fits its own values: here it takes no points.
+std::optional<Tape> FitFirst(const Question& question, const QuestionSpec& spec, ByteSource& in,
+                             Tape tape, Reporter& reporter) {
+  const bool built_in = tape.sp_minutes == 0;
+  std::optional<std::vector<SpeedChange>> changes = ReadSpeedChanges(question, tape.pal, reporter);
+  if (!changes) return std::nullopt;
+  tape.changes = *std::move(changes);
+  const std::optional<std::vector<KnownPoint>> points =
+      ReadKnownPoints(question, in, ReadsInput(question, spec), reporter);
+  if (!points) return std::nullopt;
+  if (question.hour && !points->empty()) {
+    reporter.RefuseUsage("-H and known points both give the fit: give one of them");
+    return std::nullopt;
+  }
+  if (question.hour && (!built_in || question.curve)) {
+    reporter.RefuseUsage(
+        "-H is the built-in model's one-hour reading, for T-60 and T-120 without --curve");
+    return std::nullopt;
+  }
+  Single hour;  // 0, as Enter alone gives, when left out
+  if (question.hour) {
+    const std::optional<Single> value = HourValue("-H", *question.hour, tape, reporter);
+    if (!value) return std::nullopt;
+    hour = *value;
+  }
+  tape.calibration = Calibrate(tape.type, tape.speed, hour);
+  if (question.mode == Mode::kCalibrate) {
+    if (!points->empty()) {
+      reporter.RefuseUsage("--calibrate takes its known points as its values: give no -k");
+      return std::nullopt;
+    }
+    if (question.curve && !built_in) {
+      reporter.RefuseUsage("--curve is for T-60 and T-120: any other tape is a curve already");
+      return std::nullopt;
+    }
+    return tape;
+  }
+  std::variant<FittedTape, std::string> fitted =
+      FitTape({.tape = tape, .points = *points, .curve = question.curve});
+  if (const std::string* refusal = std::get_if<std::string>(&fitted)) {
+    reporter.Refuse(*refusal);
+    return std::nullopt;
+  }
+  FittedTape& fit = std::get<FittedTape>(fitted);
+  if (!fit.summary.empty()) reporter.Note(fit.summary);
+  return std::move(fit.tape);
+}
+
 }  // namespace
 
 std::variant<Speed, std::string> ReadSpeed(std::string_view text, const std::string& named,
@@ -169,58 +219,17 @@ std::optional<Settings> ReadSettings(const Question& question, const QuestionSpe
   if (reporter.AnyRefused()) return std::nullopt;
   Settings settings;
   const TapeChosen& chosen = std::get<TapeChosen>(type);
-  const bool built_in = HasBuiltInModel(chosen.name);
   settings.tape.type = chosen.type;
   settings.tape.speed = std::get<Speed>(speed);
-  if (!built_in) {
+  if (!HasBuiltInModel(chosen.name)) {
     settings.tape.sp_minutes = chosen.name.sp_minutes;
     settings.tape.pal = chosen.name.pal;
   }
   settings.curve = question.curve;
   if (!OptionsFit(question, spec, reporter)) return std::nullopt;
-
-  std::optional<std::vector<SpeedChange>> changes = ReadSpeedChanges(question, pal, reporter);
-  if (!changes) return std::nullopt;
-  settings.tape.changes = *std::move(changes);
-  std::optional<std::vector<KnownPoint>> points =
-      ReadKnownPoints(question, in, ReadsInput(question, spec), reporter);
-  if (!points) return std::nullopt;
-  if (question.hour && !points->empty()) {
-    reporter.RefuseUsage("-H and known points both give the fit: give one of them");
-    return std::nullopt;
-  }
-  if (question.hour && (!built_in || question.curve)) {
-    reporter.RefuseUsage(
-        "-H is the built-in model's one-hour reading, for T-60 and T-120 "
-        "without --curve");
-    return std::nullopt;
-  }
-  Single hour;  // 0, as Enter alone gives, when left out
-  if (question.hour) {
-    const std::optional<Single> value = HourValue("-H", *question.hour, settings.tape, reporter);
-    if (!value) return std::nullopt;
-    hour = *value;
-  }
-  settings.tape.calibration = Calibrate(settings.tape.type, settings.tape.speed, hour);
-  // --calibrate fits its own values.
-  if (question.mode != Mode::kCalibrate) {
-    const std::variant<FittedTape, std::string> fitted =
-        FitTape({.tape = settings.tape, .points = *points, .curve = question.curve});
-    if (const std::string* refusal = std::get_if<std::string>(&fitted)) {
-      reporter.Refuse(*refusal);
-      return std::nullopt;
-    }
-    settings.tape = std::get<FittedTape>(fitted).tape;
-    if (!std::get<FittedTape>(fitted).summary.empty()) {
-      reporter.Note(std::get<FittedTape>(fitted).summary);
-    }
-  } else if (!points->empty()) {
-    reporter.RefuseUsage("--calibrate takes its known points as its values: give no -k");
-    return std::nullopt;
-  } else if (question.curve && !built_in) {
-    reporter.RefuseUsage("--curve is for T-60 and T-120: any other tape is a curve already");
-    return std::nullopt;
-  }
+  std::optional<Tape> tape = FitFirst(question, spec, in, std::move(settings.tape), reporter);
+  if (!tape) return std::nullopt;
+  settings.tape = *std::move(tape);
 
   // The chapter files' forms are the chapters' own to check.
   if (question.format && !spec.chapter_options) {

@@ -901,8 +901,12 @@ TEST(CommandLine, EveryQuestionOnAFittedCurve) {
     }
     at_out += n(m) + "\t" + n(c) + "\n";
   }
-  EXPECT_EQ(Answer(OnT180({"--at", "0", "1", "58", "60", "61", "180", "200"})),
-            (Result{at_out, summary, 0}));
+  EXPECT_EQ(
+      Answer(OnT180({"--at", "0", "1", "58", "60", "61", "180", "200"})),
+      (Result{at_out,
+              summary + "quillmere: 200 minutes lie past the tape's nominal length, 180 minutes: "
+                        "answered from the curve\n",
+              0}));
   EXPECT_EQ(Answer(OnT180({"--chart", "--step", "60"})),
             (Result{"T-180 at SP, fitted curve\nminutes  reading\n      0        0\n     60     " +
                         n(ExactFirst(60)) + "\n    120     " + n(ExactFirst(120)) +
@@ -922,6 +926,16 @@ TEST(CommandLine, EveryQuestionOnAFittedCurve) {
               summary + "quillmere: times from this recorder's own curve, fitted to known points, "
                         "to the millisecond\n",
               0}));
+  // A label past the nominal length is noted, not refused: the last chapter
+  // then ends where it starts (t(9000) = 11812.5 s).
+  EXPECT_EQ(Answer(OnT180({"--chapters", "-", "--format", "csv"}), "0,A\n9000,B\n"),
+            (Result{"reading,start,end,title\n0,0:00:00.000,3:16:52.500,A\n"
+                    "9000,3:16:52.500,3:16:52.500,B\n",
+                    summary +
+                        "quillmere: times from this recorder's own curve, fitted to known points, "
+                        "to the millisecond\nquillmere: reading 9000 lies past the tape's nominal "
+                        "length, 180 minutes\n",
+                    0}));
   // --calibrate takes the points as its values.
   EXPECT_EQ(Answer({"-t", "T-180", "-s", "SP", "--calibrate", "1000=13:32.500", "4000=1:06:40",
                     "8000=2:46:40"}),
