@@ -928,14 +928,14 @@ TEST(CommandLine, EveryQuestionOnAFittedCurve) {
               0}));
   // A label past the nominal length is noted, not refused: the last chapter
   // then ends where it starts (t(9000) = 11812.5 s).
-  EXPECT_EQ(Answer(OnT180({"--chapters", "-", "--format", "csv"}), "0,A\n9000,B\n"),
-            (Result{"reading,start,end,title\n0,0:00:00.000,3:16:52.500,A\n"
-                    "9000,3:16:52.500,3:16:52.500,B\n",
-                    summary +
-                        "quillmere: times from this recorder's own curve, fitted to known points, "
+  EXPECT_EQ(
+      Answer(OnT180({"--chapters", "-", "--format", "csv"}), "0,A\n9000,B\n"),
+      (Result{"reading,start,end,title\n0,0:00:00.000,3:16:52.500,A\n"
+              "9000,3:16:52.500,3:16:52.500,B\n",
+              summary + "quillmere: times from this recorder's own curve, fitted to known points, "
                         "to the millisecond\nquillmere: reading 9000 lies past the tape's nominal "
                         "length, 180 minutes\n",
-                    0}));
+              0}));
   // --calibrate takes the points as its values.
   EXPECT_EQ(Answer({"-t", "T-180", "-s", "SP", "--calibrate", "1000=13:32.500", "4000=1:06:40",
                     "8000=2:46:40"}),

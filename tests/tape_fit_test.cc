@@ -23,10 +23,20 @@ TEST(TapeFit, ReadsTheTapesNames) {
     bool pal = false;
   };
   const Case cases[] = {
-      {"T-180", 180}, {"t-160", 160}, {"E-240", 240, true}, {"e-300", 300, true}, {"T-10", 10},
-      {"T-600", 600}, {"120", 120},   {"T-9", {}},          {"T-601", {}},        {"E-", {}},
-      {"X-180", {}},  {"T-18O", {}},  {"T-1800000000", {}},  // past any tape, and past an int's
-                                                             // digits
+      {"T-180", 180},
+      {"t-160", 160},
+      {"E-240", 240, true},
+      {"e-300", 300, true},
+      {"T-10", 10},
+      {"T-600", 600},
+      {"120", 120},
+      {"T-9", {}},
+      {"T-601", {}},
+      {"E-", {}},
+      {"X-180", {}},
+      {"T-18O", {}},
+      {"T-1800000000", {}},  // past any tape, and past an int's
+                             // digits
       {"", {}},
   };
   for (const Case& c : cases) {
