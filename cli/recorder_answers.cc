@@ -125,7 +125,7 @@ WholeAnswer AnswerCalibration(const Tape& tape, bool curve, std::span<const std:
     known.push_back(std::get<KnownPoint>(read));
   }
   if (known.size() > kMostKnownPoints) {
-    return RefusedAnswer("--calibrate: more than " + std::to_string(kMostKnownPoints) +
+    return RefusedAnswer("--calibrate takes at most " + std::to_string(kMostKnownPoints) +
                          " known points");
   }
   WholeAnswer answer;

@@ -10,43 +10,33 @@ namespace {
 // of a usage error; 1 stays the program's own failure (no usable terminal).
 constexpr int kUsageError = 2;
 
-// Every option and question, and two worked examples: the chapters, which
-// most need one, and a tape recorded at two speeds. A few lines past a
-// 24-row terminal: the options come first, and a pager shows the rest.
+// Short enough for a 24-row terminal, the line it was typed on included:
+// every option and question, and two worked examples, of the chapters,
+// which most need one, and of a tape recorded at two speeds.
 constexpr std::string_view kUsage =
     "Usage: quillmere [--help | --version]\n"
-    "       quillmere -t TAPE -s SPEED [-H READING | -k READING=TIME...] QUESTION\n"
-    "Turns a video recorder's tape counter readings into minutes of tape: full\n"
-    "screen without arguments, else answers on standard output, one a line.\n"
+    "       quillmere -t TAPE -s SPEED [-H READING | -k R=TIME...] QUESTION\n"
+    "Readings to minutes of tape: full screen without arguments. See quillmere(1).\n"
     "  -h, --help, --version  print this help, or the version, and exit\n"
-    "  -t, --tape TAPE        T-60 or T-120 (also 60, 120), the model built in;\n"
-    "                         any other T-n, or E-n (PAL), n its minutes at SP\n"
-    "                         from 10 to 600, is a curve fitted to -k points\n"
-    "  -s, --speed SPEED      SP, EP, LP or SLP (also 2, 4, 6). EP is LP here, the\n"
-    "                         4-hour speed of a T-120: a 6-hour T-120 is SLP\n"
+    "  -t, --tape TAPE        T-60, T-120 (model built in); other T- or E- (PAL): -k\n"
+    "  -s, --speed SPEED      SP, EP or LP (4 h on a T-120), SLP (6 h); or 2, 4, 6\n"
     "  -H, --hour READING     your recorder's reading after one hour of tape\n"
-    "  -k, --known R=TIME     a time you know at reading R (M, M:SS, H:MM:SS[.mmm]),\n"
-    "                         fitted before the question is answered\n"
+    "  -k, --known R=TIME     a time known at reading R, H:MM:SS[.mmm]: fitted first\n"
     "      --known-from FILE  known points, reading,time a line (- standard input)\n"
-    "      --curve            on T-60 or T-120, fit the points by a curve, not -H\n"
-    "      --then R=SPEED     after reading R the tape was recorded at SPEED\n"
+    "      --curve, --then R=SPEED  fit T-60, T-120 by a curve; after R, at SPEED\n"
     "      --format FORM      text or csv; for --chapters also ffmetadata, mkv, vtt\n"
-    "QUESTION is one of:\n"
+    "QUESTION is one of (values left out, or -, come from standard input):\n"
     "  READING...             the minutes of tape before each reading\n"
     "  --at MINUTES...        the first reading with that many minutes before it\n"
     "  --chart [--step N]     every N (5) minutes, the first reading reaching it\n"
     "  --left READING...      the minutes of tape left after each reading\n"
     "  --fit READING MINUTES  where a recording that long ends (status 1: no room)\n"
-    "  --calibrate READING=H:MM:SS...  the fit of times you know, -H or a curve\n"
+    "  --calibrate READING=TIME...  the fit of times you know, -H or a curve\n"
     "  --chapters FILE [--capture-start READING] [--end READING]  a chapter file\n"
     "  --to-hour H2 READING...  the readings on a recorder whose -H is H2\n"
-    "Readings and --at's minutes left out, or -, are read from standard input.\n"
     "Example: printf '0,News\\n1000,\"Film, part 1\"\\n' > labels.csv  (reading,title)\n"
     "  quillmere -t T-120 -s SP -H 3500 --chapters labels.csv > chapters.txt\n"
-    "  ffmpeg -i capture.mkv -i chapters.txt -map_chapters 1 -c copy out.mkv\n"
-    "At SP up to reading 2890, then at EP:\n"
-    "  quillmere -t T-120 -s SP --then 2890=EP 5000     (5000: 155 minutes)\n"
-    "quillmere(1) describes the keys, the answers and the exit statuses.\n";
+    "SP to 2890, then EP: quillmere -t T-120 -s SP --then 2890=EP 5000 gives 155\n";
 
 }  // namespace
 

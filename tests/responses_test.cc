@@ -28,7 +28,7 @@ TEST(Respond, HelpNamesEveryOptionWithinEightyColumns) {
   for (std::string_view option :
        {"-h, --help", "--version", "-t, --tape", "-s, --speed", "-H, --hour", "-k, --known",
         "--known-from FILE", "--curve", "--then R=SPEED", "--format FORM", "--at", "--chart",
-        "--step", "--left", "--fit", "E-n (PAL)"}) {
+        "--step", "--left", "--fit", "E- (PAL)"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   std::istringstream lines(help.out);
@@ -179,7 +179,7 @@ TEST(ProgramOptions, TheWorkedExampleOfTwoSpeedsIsTheProgramsOwn) {
     std::string answer, ep;
   };
   for (const Document& d :
-       {Document{"--help", help, "(5000: 155 minutes)", "4-hour speed"},
+       {Document{"--help", help, command + " gives 155", "4 h on a T-120"},
         Document{"manual", manual, command + "\n5000\t155\n", "4-hour speed"},
         Document{"README", readme, command + "\n    5000    155\n", "4-hour speed"}}) {
     EXPECT_NE(d.text.find(command), std::string::npos) << d.name;
