@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <variant>
 
 #include "console/number_text.h"
 #include "model/first_reaching.h"
@@ -100,7 +101,36 @@ std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes) {
   return FirstReadingReaching(tape, minutes, CountOf(MostMinutes(tape)));
 }
 
+namespace {
+
+// Whole readings up to here are Singles of their own value.
+constexpr double kExactReadings = 0x1p24;
+
+// On a curve the inverse gives the answer; where it lies beyond the readings
+// a Single holds exactly, the search over the readings' values decides, as
+// every answer about those readings is made from their values.
+std::optional<U128> FirstReadingOnTheCurve(const Tape& tape, U128 minutes) {
+  if (minutes > (U128(1) << 40)) return std::nullopt;
+  const std::variant<double, CurveRefusal> first =
+      FirstReadingOnCurve(*tape.curve, static_cast<double>(minutes), SpeedsOf(tape));
+  if (!std::holds_alternative<double>(first)) return std::nullopt;
+  const double c = std::get<double>(first);
+  if (c <= kExactReadings) return static_cast<U128>(c);
+  auto reaches = [&](U128 r) {
+    const std::optional<Single> value = ReadingValue(r);
+    return !value || !Answers(tape, *value) || CountOf(MinutesBefore(tape, *value)) >= minutes;
+  };
+  const std::optional<U128> found = FirstReaching(reaches, kNoReading - 1);
+  if (!found || !ReadingValue(*found) || !Answers(tape, *ReadingValue(*found))) {
+    return std::nullopt;
+  }
+  return found;
+}
+
+}  // namespace
+
 std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes, U128 most_minutes) {
+  if (tape.curve) return FirstReadingOnTheCurve(tape, minutes);
   // The minutes never fall as the reading grows: the digits' value never
   // falls, nor the block counter limit C x F, the loop runs at least as many
   // passes for a higher limit, and every pass adds to the length. So the
@@ -123,13 +153,14 @@ std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes, U128 mo
 
 namespace {
 
-// Minutes within the tape's length always have a reading: every tape reaches
-// its length long before the loop's fixed point (some 2.8E+11 minutes).
-U128 ReadingWithinTheTape(const Tape& tape, U128 minutes) {
+// Minutes within the tape's length always have a reading on the built-in
+// model: every tape reaches its length long before the loop's fixed point
+// (some 2.8E+11 minutes). A curve's peak may come before the length.
+std::optional<U128> ReadingWithinTheTape(const Tape& tape, U128 minutes) {
   assert(minutes <= static_cast<U128>(TapeLength(tape)));
   const std::optional<U128> reading = FirstReadingReaching(tape, minutes);
-  assert(reading.has_value());
-  return reading.value_or(0);
+  assert(reading.has_value() || tape.curve);
+  return reading;
 }
 
 }  // namespace
@@ -146,7 +177,9 @@ std::vector<ChartRow> Chart(const Tape& tape, int step) {
   std::vector<ChartRow> rows = {{0, 0}};
   for (int m = step;; m += step) {
     const int minutes = std::min(m, length);
-    rows.push_back({minutes, ReadingWithinTheTape(tape, static_cast<U128>(minutes))});
+    const std::optional<U128> reading = ReadingWithinTheTape(tape, static_cast<U128>(minutes));
+    if (!reading) break;  // past a curve's peak
+    rows.push_back({minutes, *reading});
     if (minutes == length) break;
   }
   return rows;
@@ -158,16 +191,19 @@ Fit FitRecording(const Tape& tape, Single reading, std::string_view duration_dig
   const std::string_view duration = WithoutLeadingZeros(duration_digits);
   const std::optional<U128> d = ParseCount(duration);
   if (before <= length && d && *d <= length - before) {
-    const U128 end = ReadingWithinTheTape(tape, before + *d);
-    return {.fits = true,
-            .end_reading = end,
-            .minutes_left = MinutesLeft(tape, MinutesBefore(tape, *ReadingValue(end))),
-            .short_by = {}};
+    if (const std::optional<U128> end = ReadingWithinTheTape(tape, before + *d)) {
+      return {.fits = true,
+              .end_reading = *end,
+              .minutes_left = MinutesLeft(tape, MinutesBefore(tape, *ReadingValue(*end))),
+              .short_by = {}};
+    }
   }
+  // A curve whose peak comes before the tape's length ends there.
+  const U128 most = tape.curve ? std::min(length, CountOf(MostMinutes(tape))) : length;
   return {.fits = false,
           .end_reading = 0,
           .minutes_left = 0,
-          .short_by = SubtractDigits(AddDigits(duration, CountText(before)), CountText(length))};
+          .short_by = SubtractDigits(AddDigits(duration, CountText(before)), CountText(most))};
 }
 
 }  // namespace quillmere

@@ -39,7 +39,7 @@ std::optional<Reading> ParseReading(std::string_view text);
 inline constexpr std::string_view kReadingForm = "a reading is a whole number of at most 39 digits";
 
 // The smallest reading C >= 1 with at least `minutes` before it; nullopt when
-// no reading gets there (more than MostMinutes).
+// no reading gets there (more than MostMinutes, or past a curve's peak).
 std::optional<U128> FirstReadingReaching(const Tape& tape, U128 minutes);
 // The same, given what MostMinutes gives (in whole minutes), which the
 // search would otherwise work out again for minutes past the tape's end.
@@ -53,6 +53,7 @@ int MinutesLeft(const Tape& tape, Single minutes);
 
 // Every `step` minutes from 0 up to the tape's length (always its last row),
 // the first reading that reaches it; row 0 is reading 0. 1 <= step <= length.
+// On a curve whose peak comes first, the rows stop before the peak's minutes.
 struct ChartRow {
   int minutes = 0;
   U128 reading = 0;
@@ -61,7 +62,8 @@ struct ChartRow {
 std::vector<ChartRow> Chart(const Tape& tape, int step);
 
 // A recording of `duration` minutes from `reading` on: where it ends and what
-// is left after it, or by how much it is too long (all its digits).
+// is left after it, or by how much it is too long (all its digits). On a
+// curve the reading must be one it Answers.
 struct Fit {
   bool fits = false;
   U128 end_reading = 0;  // when it fits

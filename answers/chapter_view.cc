@@ -120,11 +120,10 @@ ChapterViewAnswer AnswerChapterView(const ChapterViewQuestion& question) {
   };
   const std::optional<ChapterFormat> format = ChapterFormatNamed(question.format);
   if (!format) return refuse("Format: ffmetadata, mkv, vtt, text or csv is expected");
-  ChapterSettings settings{
-      .tape = {.type = question.type, .speed = question.speed, .calibration = {}},
-      .capture_start = 0,
-      .end = {},
-      .format = *format};
+  ChapterSettings settings{.tape = BuiltInTape(question.type, question.speed, {}),
+                           .capture_start = 0,
+                           .end = {},
+                           .format = *format};
   const std::vector<std::string_view> start = Fields(question.capture_start);
   if (!start.empty()) {
     const std::optional<Reading> reading =

@@ -46,6 +46,21 @@ std::optional<std::int64_t> ParseClockTime(std::string_view text) {
   return (*leading * 60 + *mm) * 60 + *ss;
 }
 
+std::optional<std::int64_t> ParseClockMilliseconds(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::optional<std::int64_t> seconds = ParseClockTime(text.substr(0, point));
+  if (!seconds) return std::nullopt;
+  if (point == std::string_view::npos) return *seconds * 1000;
+  // Only after seconds: "12.5" would read as minutes.
+  std::string_view fraction = text.substr(point + 1);
+  if (text.substr(0, point).find(':') == std::string_view::npos) return std::nullopt;
+  const std::optional<std::int64_t> digits = Digits(fraction, 3);
+  if (!digits) return std::nullopt;
+  std::int64_t ms = *digits;
+  for (std::size_t i = fraction.size(); i < 3; ++i) ms *= 10;
+  return *seconds * 1000 + ms;
+}
+
 std::int64_t ModelMilliseconds(Single minutes) {
   // Every model time is below 2^41 minutes (the length stops at 2^49, a
   // minute is at least 650 of it), so the product is exact and fits.

@@ -15,6 +15,11 @@ namespace quillmere {
 // digits before the first colon.
 std::optional<std::int64_t> ParseClockTime(std::string_view text);
 
+// The milliseconds of such a time, which may end in a fraction of a second
+// after its seconds: M:SS.mmm or H:MM:SS.mmm, one to three digits (.5 is
+// 500 ms). M alone takes none.
+std::optional<std::int64_t> ParseClockMilliseconds(std::string_view text);
+
 // A time of the model (minutes, a Single) to the nearest millisecond, halves
 // up. Exact: the binary32 value times 60000 is exact in a double.
 std::int64_t ModelMilliseconds(Single minutes);

@@ -11,6 +11,7 @@
 
 #include "answers/answers.h"
 #include "console/u128.h"
+#include "model/speed_change.h"
 
 namespace quillmere {
 
@@ -18,10 +19,12 @@ namespace quillmere {
 struct KnownPoint {
   U128 reading = 0;
   std::int64_t seconds = 0;
+  std::int64_t milliseconds = 0;  // past the whole seconds, 0 to 999
   bool operator==(const KnownPoint&) const = default;
 };
 
-// "READING=TIME", the time as M, M:SS or H:MM:SS; or a refusal naming it.
+// "READING=TIME", the time as M, M:SS or H:MM:SS, with .mmm after the
+// seconds if the user knows them; or a refusal naming it.
 std::variant<KnownPoint, std::string> ReadKnownPoint(std::string_view text);
 
 // The fit, its table and the leave-one-out hold every point: no more than this.
@@ -59,9 +62,12 @@ struct HourFit {
 // minimises the sum of squared differences between the known times and the
 // model's times at the readings; the smallest of equal ones. Refuses no
 // point, a time past the tape's length, one reading with two times, and
-// points that no H brings within years of the model.
+// points that no H brings within weeks of the model. With speed changes,
+// H is still the one-hour reading at `s`, the speed at reading 0, and the
+// model's times are taken across the changes.
 std::variant<HourFit, std::string> FitHour(TapeType t, Speed s, std::span<const KnownPoint> points,
-                                           U128 most_hour);
+                                           U128 most_hour,
+                                           std::span<const SpeedChange> changes = {});
 
 // The first reading on a recorder calibrated as `other` with at least the
 // model's time of `reading` on `tape` before it; nullopt when no reading the

@@ -15,7 +15,7 @@ namespace {
 using Mode = Question::Mode;
 
 // What an option does once read.
-enum class Kind { kHelp, kVersion, kValue, kMode };
+enum class Kind { kHelp, kVersion, kValue, kRepeated, kFlag, kMode };
 
 // Every option the program takes: the value options here, and each
 // question's own from the question table. Abbreviations are matched against
@@ -27,6 +27,8 @@ struct OptionSpec {
   Kind kind;
   std::optional<std::string> Question::*value = nullptr;  // for kValue
   Mode mode = Mode::kMinutes;                             // for kMode
+  std::vector<std::string> Question::*values = nullptr;  // for kRepeated, given any number of times
+  bool Question::*flag = nullptr;                        // for kFlag
 };
 constexpr OptionSpec kValueOptions[] = {
     {'h', "help", Kind::kHelp},
@@ -39,6 +41,10 @@ constexpr OptionSpec kValueOptions[] = {
     {'\0', "capture-start", Kind::kValue, &Question::capture_start},
     {'\0', "end", Kind::kValue, &Question::end},
     {'o', "output", Kind::kValue, &Question::output},
+    {'k', "known", Kind::kRepeated, nullptr, Mode::kMinutes, &Question::known},
+    {'\0', "known-from", Kind::kValue, &Question::known_from},
+    {'\0', "curve", Kind::kFlag, nullptr, Mode::kMinutes, nullptr, &Question::curve},
+    {'\0', "then", Kind::kRepeated, nullptr, Mode::kMinutes, &Question::then},
 };
 
 const std::vector<OptionSpec>& Options() {
@@ -51,6 +57,10 @@ const std::vector<OptionSpec>& Options() {
     return all;
   }();
   return options;
+}
+
+bool TakesValue(const OptionSpec& option) {
+  return option.kind == Kind::kValue || option.kind == Kind::kRepeated;
 }
 
 std::string UnknownArgument(std::string_view arg) {
@@ -116,7 +126,7 @@ Match MatchShort(std::string_view arg) {
   const std::vector<OptionSpec>& options = Options();
   const auto option = std::find_if(options.begin(), options.end(),
                                    [&](const OptionSpec& o) { return o.short_name == arg[1]; });
-  if (option == options.end() || (arg.size() > 2 && option->kind != Kind::kValue)) {
+  if (option == options.end() || (arg.size() > 2 && !TakesValue(*option))) {
     return NoMatch(UnknownArgument(arg));
   }
   Match match = Matched(*option, std::string(arg.substr(0, 2)));
@@ -126,7 +136,7 @@ Match MatchShort(std::string_view arg) {
 
 Match MatchOption(std::string_view arg) {
   Match match = arg.starts_with("--") ? MatchLong(arg) : MatchShort(arg);
-  if (match.option && match.attached && match.option->kind != Kind::kValue) {
+  if (match.option && match.attached && !TakesValue(*match.option)) {
     return NoMatch(Shown(arg) + ": " + match.name + " takes no value");
   }
   return match;
@@ -174,16 +184,28 @@ class QuestionReader {
     if (!match.option) return match.refusal;
     const OptionSpec& option = *match.option;
     std::vector<bool>::reference seen = seen_[static_cast<std::size_t>(&option - Options().data())];
-    if (seen && option.kind != Kind::kMode) return match.name + " given twice";
+    if (seen && option.kind != Kind::kMode && option.kind != Kind::kRepeated) {
+      return match.name + " given twice";
+    }
     if (option.kind == Kind::kMode) return TakeMode(match);
     seen = true;
-    if (match.attached) {
-      question_.*option.value = std::string(*match.attached);
+    if (option.kind == Kind::kFlag) {
+      question_.*option.flag = true;
       return std::nullopt;
     }
-    // A value that is itself an option would leave that option unread.
-    if (next_ == args_.size() || !IsValue(args_[next_])) return match.name + " needs a value";
-    question_.*option.value = std::string(args_[next_++]);
+    std::string value;
+    if (match.attached) {
+      value = std::string(*match.attached);
+    } else {
+      // A value that is itself an option would leave that option unread.
+      if (next_ == args_.size() || !IsValue(args_[next_])) return match.name + " needs a value";
+      value = std::string(args_[next_++]);
+    }
+    if (option.kind == Kind::kRepeated) {
+      (question_.*option.values).push_back(std::move(value));
+    } else {
+      question_.*option.value = std::move(value);
+    }
     return std::nullopt;
   }
 

@@ -34,6 +34,10 @@ struct Question {
   enum class Mode { kMinutes, kAt, kChart, kLeft, kFit, kCalibrate, kChapters, kToHour };
   std::optional<std::string> tape, speed, hour, step, format, capture_start, end;
   std::optional<std::string> output;       // -o FILE; standard output without it
+  std::optional<std::string> known_from;   // --known-from FILE; "-" for standard input
+  std::vector<std::string> known;          // -k READING=TIME, each as given
+  std::vector<std::string> then;           // --then READING=SPEED, each as given
+  bool curve = false;                      // --curve
   std::optional<std::string> mode_option;  // the question's option, e.g. "--at"
   Mode mode = Mode::kMinutes;
   std::vector<std::string> values;  // "-" stands for standard input

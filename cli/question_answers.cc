@@ -73,12 +73,12 @@ class ValueAnswerer {
   }
 
   void Minutes(std::string_view text) {
-    if (const auto c = ReadingOf(text)) Row(text, MinutesText(convert_(*c)));
+    if (const auto c = AnsweredReadingOf(text)) Row(text, MinutesText(MinutesAt(*c, text)));
   }
 
   void Left(std::string_view text) {
-    if (const auto c = ReadingOf(text)) {
-      const int left = MinutesLeft(tape_, convert_(*c));
+    if (const auto c = AnsweredReadingOf(text)) {
+      const int left = MinutesLeft(tape_, MinutesAt(*c, text));
       Row(text, ScreenNumber(FromWholeNumber(left)));
     }
   }
@@ -89,6 +89,11 @@ class ValueAnswerer {
     // The most any reading reaches is one slow conversion: once per run.
     if (!most_minutes_) most_minutes_ = static_cast<U128>(MostMinutes(tape_).ToFloat());
     if (const std::optional<U128> c = FirstReadingReaching(tape_, *m, *most_minutes_)) {
+      if (tape_.curve && !noted_past_end_ && *m > static_cast<U128>(TapeLength(tape_))) {
+        noted_past_end_ = true;
+        reporter_.Note(Shown(text) + " minutes lie past the tape's nominal length, " +
+                       std::to_string(TapeLength(tape_)) + " minutes: answered from the curve");
+      }
       Row(text, CountText(*c));
     } else {
       // The most with all its digits: the screens' seven would round it up.
@@ -100,7 +105,7 @@ class ValueAnswerer {
   // Returns whether it fits.
   bool Fit(std::string_view reading_text, std::string_view duration_text) {
     Start(FitShape());
-    const std::optional<Single> c = ReadingOf(reading_text);
+    const std::optional<Single> c = AnsweredReadingOf(reading_text);
     const std::optional<U128> d = MinuteCount(duration_text);
     if (!c || !d) return true;
     const quillmere::Fit fit = FitRecording(tape_, *c, duration_text);
@@ -128,13 +133,24 @@ class ValueAnswerer {
   }
 
   void ChartFor(int step) {
-    Start({{{"minutes"}, {"reading"}},
-           std::string(TapeTypeLabel(tape_.type)) + " at " + std::string(SpeedLabel(tape_.speed)) +
-               ", 1st hour counter " + ScreenNumber(tape_.calibration.hour_counter)});
-    for (const ChartRow& row : Chart(tape_, step)) {
+    std::string title = TapeName(tape_) + " at " + std::string(SpeedLabel(tape_.speed));
+    for (const SpeedChange& change : tape_.changes) {
+      title += ", then " + std::string(SpeedLabel(change.speed)) + " after " +
+               ScreenNumber(Single::FromFloat(static_cast<float>(change.reading)));
+    }
+    title += tape_.curve ? ", fitted curve"
+                         : ", 1st hour counter " + ScreenNumber(tape_.calibration.hour_counter);
+    Start({{{"minutes"}, {"reading"}}, title});
+    const std::vector<ChartRow> rows = Chart(tape_, step);
+    for (const ChartRow& row : rows) {
       table_->Row({std::to_string(row.minutes), CountText(row.reading)});
     }
     table_->Finish();
+    if (rows.back().minutes < TapeLength(tape_)) {
+      reporter_.Note("the curve's peak comes before the tape's length, " +
+                     std::to_string(TapeLength(tape_)) + " minutes: the chart stops at " +
+                     std::to_string(rows.back().minutes));
+    }
   }
 
  private:
@@ -145,9 +161,37 @@ class ValueAnswerer {
   std::ostream& out_;
   std::optional<TablePrinter> table_;
   std::optional<U128> most_minutes_;
+  bool noted_past_end_ = false;
   Calibration other_;
   std::vector<std::string> row_ = {"", ""};  // a value and its answer, kept from row to row
   std::vector<std::string> minutes_texts_;   // by whole minutes, as far as the tape goes
+
+  // A reading the tape answers: on a curve, not past its peak, where the
+  // tape has ended (the curve falls beyond it).
+  std::optional<Single> AnsweredReadingOf(std::string_view text) {
+    const std::optional<Single> c = ReadingOf(text);
+    if (c && !Answers(tape_, *c)) {
+      reporter_.Refuse(Shown(text) +
+                       ": past the tape's end (the curve fitted to the known "
+                       "points rises no further)");
+      return std::nullopt;
+    }
+    return c;
+  }
+
+  // The minutes before a reading the tape answers; on a curve, the first
+  // reading past the tape's nominal length is noted, not refused: real tapes
+  // run a few minutes longer than their label.
+  Single MinutesAt(Single c, std::string_view text) {
+    if (!tape_.curve && tape_.changes.empty()) return convert_(c);
+    const Single minutes = MinutesBefore(tape_, c);
+    if (tape_.curve && !noted_past_end_ && minutes > FromWholeNumber(TapeLength(tape_))) {
+      noted_past_end_ = true;
+      reporter_.Note("reading " + Shown(text) + " lies past the tape's nominal length, " +
+                     std::to_string(TapeLength(tape_)) + " minutes: answered from the curve");
+    }
+    return minutes;
+  }
 
   // ScreenNumber(minutes), each text within the tape's length made once.
   const std::string& MinutesText(Single minutes) {
@@ -307,6 +351,11 @@ int AnswerLeft(const Question& question, const Settings& settings, Run& run) {
 // The other recorder's one-hour reading, then the readings.
 int AnswerToHour(const Question& question, const Settings& settings, Run& run) {
   const Tape& tape = settings.tape;
+  if (tape.curve || !tape.changes.empty()) {
+    run.reporter.RefuseUsage(
+        "--to-hour compares two recorders on the built-in model, at one speed");
+    return 2;
+  }
   if (question.values.empty()) {
     run.reporter.RefuseUsage("--to-hour needs the other recorder's one-hour reading");
     return 2;
@@ -343,9 +392,8 @@ int AnswerFit(const Question& question, const Settings& settings, Run& run) {
 }
 
 int AnswerCalibrate(const Question& question, const Settings& settings, Run& run) {
-  const Tape& tape = settings.tape;
-  return Print(AnswerCalibration(tape.type, tape.speed, question.values, settings.form), run.out,
-               run.reporter);
+  return Print(AnswerCalibration(settings.tape, settings.curve, question.values, settings.form),
+               run.out, run.reporter);
 }
 
 int AnswerChapterList(const Question& question, const Settings& settings, Run& run) {

@@ -20,11 +20,13 @@ TableShape ToHourShape() { return {{{"reading"}, {"reading there"}}, ""}; }
 constexpr QuestionSpec kQuestions[] = {
     {.mode = Mode::kMinutes,
      .option = "",
+     .values_from_input = true,
      .header_refused_elsewhere = true,
      .shape = MinutesShape,
      .answer = AnswerMinutes},
     {.mode = Mode::kAt,
      .option = "--at",
+     .values_from_input = true,
      .header_refused_elsewhere = true,
      .shape = AtShape,
      .answer = AnswerAt},
@@ -35,6 +37,7 @@ constexpr QuestionSpec kQuestions[] = {
      .answer = AnswerChart},
     {.mode = Mode::kLeft,
      .option = "--left",
+     .values_from_input = true,
      .header_refused_elsewhere = true,
      .shape = LeftShape,
      .answer = AnswerLeft},
@@ -51,7 +54,11 @@ constexpr QuestionSpec kQuestions[] = {
      .option = "--chapters",
      .chapter_options = true,
      .answer = AnswerChapterList},
-    {.mode = Mode::kToHour, .option = "--to-hour", .shape = ToHourShape, .answer = AnswerToHour},
+    {.mode = Mode::kToHour,
+     .option = "--to-hour",
+     .values_from_input = true,
+     .shape = ToHourShape,
+     .answer = AnswerToHour},
 };
 
 }  // namespace

@@ -23,6 +23,9 @@ struct QuestionSpec {
   bool takes_hour = true;
   bool takes_step = false;
   bool chapter_options = false;
+  // Its values come from standard input when none is given (past --to-hour's
+  // first, the other recorder's one-hour reading).
+  bool values_from_input = false;
   // Its CSV answers, fed to another question, are refused by their header.
   bool header_refused_elsewhere = false;
   TableShape (*shape)() = nullptr;  // its answers' columns; null for a whole file

@@ -18,7 +18,7 @@ int Answer(const Question& typed, const Streams& streams, BlockWriter& writer, s
   const Question question = WithoutBlanks(typed);
   const QuestionSpec& spec = QuestionOf(question.mode);
   Reporter reporter(out, streams.err);
-  const std::optional<Settings> settings = ReadSettings(question, spec, reporter);
+  const std::optional<Settings> settings = ReadSettings(question, spec, streams.in, reporter);
   if (!settings) return 2;
   Run run{streams.in, streams.in_is_terminal, writer, out, reporter};
   return spec.answer(question, *settings, run);

@@ -6,7 +6,9 @@
 #include "answers/clock_time.h"
 #include "answers/hour_fit.h"
 #include "answers/shown.h"
+#include "answers/tape_fit.h"
 #include "cli/spool.h"
+#include "console/number_text.h"
 
 namespace quillmere {
 
@@ -19,6 +21,12 @@ std::string Tenths(std::int64_t tenths) {
   const std::int64_t magnitude = tenths < 0 ? -tenths : tenths;
   std::string text = tenths > 0 ? "+" : tenths < 0 ? "-" : "";
   return text + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
+}
+
+// A known or fitted time to the second, or to the millisecond where the
+// user gave one.
+std::string KnownClock(std::int64_t ms) {
+  return ClockText(ms, ms % 1000 == 0 ? ClockForm::kSeconds : ClockForm::kMilliseconds);
 }
 
 std::string MinutesText(std::int64_t minutes) {
@@ -36,9 +44,9 @@ void PrintFit(const Tape& tape, const HourFit& fit, TableForm form, std::ostream
                                    " fits best; differences in seconds"},
                      out);
   for (const FitRow& row : fit.rows) {
-    std::vector<std::string> fields = {
-        CountText(row.reading), ClockText(row.known_ms, ClockForm::kSeconds),
-        ClockText(row.model_ms, ClockForm::kSeconds), Tenths(row.difference_tenths)};
+    std::vector<std::string> fields = {CountText(row.reading), KnownClock(row.known_ms),
+                                       ClockText(row.model_ms, ClockForm::kSeconds),
+                                       Tenths(row.difference_tenths)};
     if (csv) fields.insert(fields.begin(), hour);
     table.Row(std::move(fields));
   }
@@ -66,9 +74,48 @@ std::string NotAReading(std::string_view option, std::string_view text) {
   return std::string(option) + " " + Shown(text) + ": " + std::string(kReadingForm);
 }
 
+// The table of a curve's fit, as PrintFit's of the one-hour reading.
+void PrintCurve(const Tape& tape, const CurveReport& report, TableForm form, std::ostream& out) {
+  const bool csv = form == TableForm::kCsv;
+  const std::string a = CurveNumber(report.curve.a), b = CurveNumber(report.curve.b);
+  std::vector<Column> columns = {{"reading"}, {"known"}, {"curve"}, {"difference"}};
+  if (csv) columns.insert(columns.begin(), {Column{"a"}, Column{"b"}});
+  TablePrinter table(form,
+                     {columns, TapeName(tape) + " at " + std::string(SpeedLabel(tape.speed)) +
+                                   ": t = a C + b C^2 fits best with a = " + a + " s, b = " + b +
+                                   " s; differences in seconds"},
+                     out);
+  for (const FitRow& row : report.rows) {
+    std::vector<std::string> fields = {CountText(row.reading), KnownClock(row.known_ms),
+                                       ClockText(row.model_ms, ClockForm::kSeconds),
+                                       Tenths(row.difference_tenths)};
+    if (csv) fields.insert(fields.begin(), {a, b});
+    table.Row(std::move(fields));
+  }
+  table.Finish();
+  if (csv) return;
+  const auto rms = static_cast<std::int64_t>(report.rms_seconds * 10 + 0.5);
+  out << "root-mean-square difference " << Tenths(rms).substr(rms > 0 ? 1 : 0) << " s\n";
+  if (!report.spread) return;
+  out << "with each point left out in turn, the minutes move by up to "
+      << MinutesText(report.top_change) << " at reading " << CountText(report.top_reading);
+  if (report.end_reading != 0) {
+    out << " and " << MinutesText(report.end_change) << " at reading "
+        << CountText(report.end_reading) << " (the tape's end)";
+  }
+  if (report.unanswered > 0) {
+    out << "; " << report.unanswered
+        << " of the curves fitted without a point give no answer there";
+  }
+  out << "\n";
+}
+
+constexpr std::string_view kExtrapolated =
+    "every known time is below half the tape's length: answers beyond them are extrapolated";
+
 }  // namespace
 
-WholeAnswer AnswerCalibration(TapeType t, Speed s, std::span<const std::string> points,
+WholeAnswer AnswerCalibration(const Tape& tape, bool curve, std::span<const std::string> points,
                               TableForm form) {
   std::vector<KnownPoint> known;
   for (const std::string& point : points) {
@@ -81,21 +128,35 @@ WholeAnswer AnswerCalibration(TapeType t, Speed s, std::span<const std::string> 
     }
     known.push_back(std::get<KnownPoint>(read));
   }
-  std::variant<HourFit, std::string> fitted = FitHour(t, s, known, MostHourReading(t, s));
-  if (const std::string* refusal = std::get_if<std::string>(&fitted)) {
-    return RefusedAnswer("--calibrate: " + *refusal);
-  }
-  const HourFit& fit = std::get<HourFit>(fitted);
-  const Tape tape{.type = t, .speed = s, .calibration = {}};
   WholeAnswer answer;
   std::ostringstream out;
-  PrintFit(tape, fit, form, out);
-  answer.out = out.str();
-  if (fit.extrapolated) {
-    answer.err.push_back(
-        "every known time is below half the tape's length: answers beyond them are "
-        "extrapolated");
+  // Where the built-in model serves the tape, both fits' differences, so
+  // that the user sees which suits the recorder.
+  std::optional<std::string> both;
+  if (tape.sp_minutes == 0) {
+    const auto fitted = FitTape({.tape = tape, .points = known, .curve = curve});
+    if (const FittedTape* f = std::get_if<FittedTape>(&fitted)) both = f->summary;
   }
+  if (both) answer.err.push_back(*both);
+  if (tape.sp_minutes == 0 && !curve) {
+    std::variant<HourFit, std::string> fitted =
+        FitHour(tape.type, tape.speed, known, MostHourReading(tape.type, tape.speed), tape.changes);
+    if (const std::string* refusal = std::get_if<std::string>(&fitted)) {
+      return RefusedAnswer("--calibrate: " + *refusal);
+    }
+    const HourFit& fit = std::get<HourFit>(fitted);
+    PrintFit(tape, fit, form, out);
+    if (fit.extrapolated) answer.err.emplace_back(kExtrapolated);
+  } else {
+    const auto fitted = FitTape({.tape = tape, .points = known, .curve = true});
+    if (const std::string* refusal = std::get_if<std::string>(&fitted)) {
+      return RefusedAnswer("--calibrate: " + *refusal);
+    }
+    const CurveReport report = ReportCurve(std::get<FittedTape>(fitted).tape, known);
+    PrintCurve(std::get<FittedTape>(fitted).tape, report, form, out);
+    if (report.extrapolated) answer.err.emplace_back(kExtrapolated);
+  }
+  answer.out = out.str();
   return answer;
 }
 
@@ -126,8 +187,9 @@ WholeAnswer AnswerChapters(const ChapterQuestion& question, std::ostream& out) {
   ChapterWriter writer(settings.format, resolution,
                        [&](std::string_view bytes) { spool.Write(bytes); });
   LabelReader labels([&](std::span<char> into) { return question.list.Read(into); });
-  const std::optional<LabelRefusal> refusal =
-      EachChapter(labels, settings, [&](const Chapter& c) { writer.Add(c); });
+  std::string past_the_end;
+  const std::optional<LabelRefusal> refusal = EachChapter(
+      labels, settings, [&](const Chapter& c) { writer.Add(c); }, past_the_end);
   // A read that failed ended the list early: that, not what it read, is the fault.
   if (question.list.Error() != 0) {
     return RefusedAnswer(FailureText(question.list_name, question.list.Error()));
@@ -140,6 +202,7 @@ WholeAnswer AnswerChapters(const ChapterQuestion& question, std::ostream& out) {
   if (const int error = spool.CopyTo(out)) return RefusedAnswer(FailureText(spool_name, error));
   WholeAnswer answer{.out = "", .err = {}, .exit_status = 0};
   if (!HoldsComment(settings.format)) answer.err.push_back(resolution);
+  if (!past_the_end.empty()) answer.err.push_back(past_the_end);
   return answer;
 }
 

@@ -22,8 +22,11 @@ struct WholeAnswer {
 };
 
 // The one-hour reading the hour prompt takes that fits the known points
-// (READING=TIME each) best, its table and how far it could move.
-WholeAnswer AnswerCalibration(TapeType t, Speed s, std::span<const std::string> points,
+// (READING=TIME each) best, its table and how far it could move; with the
+// curve's root-mean-square difference beside it on standard error. On a tape
+// the built-in model does not serve, or with `curve`, the curve's a and b
+// instead, with the same table.
+WholeAnswer AnswerCalibration(const Tape& tape, bool curve, std::span<const std::string> points,
                               TableForm form);
 
 struct ChapterQuestion {

@@ -11,31 +11,32 @@ namespace {
 constexpr int kUsageError = 2;
 
 // Short enough for a 24-row terminal, the line it was typed on included:
-// every question, and a worked example of the chapters, which most need one.
+// every option and question, and two worked examples, of the chapters,
+// which most need one, and of a tape recorded at two speeds.
 constexpr std::string_view kUsage =
-    "Usage: quillmere [--help | --version]\n"
-    "       quillmere -t TAPE -s SPEED [-H READING] [--format F] [-o FILE] QUESTION\n"
-    "Counter readings in minutes of tape: full screen bare, else one answer a line.\n"
+    "Usage: quillmere [--help | --version]    full screen without them; quillmere(1)\n"
+    "       quillmere -t TAPE -s SPEED [-H READING | -k R=TIME...] QUESTION\n"
     "  -h, --help, --version  print this help, or the version, and exit\n"
-    "  -t, --tape TAPE        T-60 or T-120 (also 60, 120)\n"
-    "  -s, --speed SPEED      SP, EP, LP or SLP (also 2, 4, 6)\n"
+    "  -t, --tape TAPE        T-60, T-120 (model built in); other T- or E- (PAL): -k\n"
+    "  -s, --speed SPEED      SP, EP or LP (4 h on a T-120), SLP (6 h); or 2, 4, 6\n"
     "  -H, --hour READING     your recorder's reading after one hour of tape\n"
+    "  -k, --known R=TIME     a time known at reading R, H:MM:SS[.mmm]: fitted first\n"
+    "      --known-from FILE  known points, reading,time a line (- standard input)\n"
+    "      --curve, --then R=SPEED  fit T-60, T-120 by a curve; after R, at SPEED\n"
     "      --format FORM      text or csv; for --chapters also ffmetadata, mkv, vtt\n"
     "  -o, --output FILE      into FILE, which is replaced only once all is written\n"
-    "QUESTION is one of:\n"
+    "QUESTION is one of (values left out, or -, come from standard input):\n"
     "  READING...             the minutes of tape before each reading\n"
     "  --at MINUTES...        the first reading with that many minutes before it\n"
     "  --chart [--step N]     every N (5) minutes, the first reading reaching it\n"
     "  --left READING...      the minutes of tape left after each reading\n"
     "  --fit READING MINUTES  where a recording that long ends (status 1: no room)\n"
-    "  --calibrate READING=H:MM:SS...  the -H that best fits times you know\n"
+    "  --calibrate READING=TIME...  the fit of times you know, -H or a curve\n"
     "  --chapters FILE [--capture-start READING] [--end READING]  a chapter file\n"
     "  --to-hour H2 READING...  the readings on a recorder whose -H is H2\n"
-    "Readings and --at's minutes left out, or -, are read from standard input.\n"
     "Example: printf '0,News\\n1000,\"Film, part 1\"\\n' > labels.csv  (reading,title)\n"
     "  quillmere -t T-120 -s SP -H 3500 --chapters labels.csv > chapters.txt\n"
-    "  ffmpeg -i capture.mkv -i chapters.txt -map_chapters 1 -c copy out.mkv\n"
-    "quillmere(1) describes the keys, the answers and the exit statuses.\n";
+    "SP to 2890, then EP: quillmere -t T-120 -s SP --then 2890=EP 5000 gives 155\n";
 
 }  // namespace
 

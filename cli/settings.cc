@@ -6,8 +6,9 @@
 
 #include "answers/answers.h"
 #include "answers/shown.h"
+#include "answers/tape_fit.h"
+#include "cli/known_points.h"
 #include "console/number_text.h"
-#include "texts/screens.h"
 
 namespace quillmere {
 
@@ -41,27 +42,36 @@ std::optional<Single> SmallNumber(std::string_view digits) {
 template <class Choice>
 using Chosen = std::variant<Choice, std::string>;
 
-Chosen<TapeType> TapeChoice(std::string_view text) {
+// The tape's name, and where the built-in model serves it, its type; the
+// screens' numbers compare as numbers (T-060 is T-60).
+struct TapeChosen {
+  TapeNamed name;
+  TapeType type = TapeType::kT60;
+};
+
+Chosen<TapeChosen> TapeChoice(std::string_view text) {
   std::string_view digits = text;
   if (digits.size() > 2 && (digits[0] == 'T' || digits[0] == 't') && digits[1] == '-') {
     digits.remove_prefix(2);
   }
   const std::optional<Single> v = SmallNumber(digits);
   const std::optional<TapeType> type = v ? TapeTypeNamed(*v) : std::nullopt;
-  if (type && IsModelled(*type)) return *type;
-  const std::string named = "-t " + Shown(text) + ": ";
-  if (type) return named + std::string(screens::kOnlyTwoTypes);
-  return named + "a tape type of T-60 or T-120 is expected";
+  if (type && IsModelled(*type)) {
+    return TapeChosen{.name = {.sp_minutes = 60 * static_cast<int>(*type), .pal = false},
+                      .type = *type};
+  }
+  if (const std::optional<TapeNamed> name = ReadTapeName(text)) return TapeChosen{.name = *name};
+  return "-t " + Shown(text) +
+         ": a tape of T-n or E-n is expected, n its minutes at SP from 10 to 600 (T-60, E-180)";
 }
 
-Chosen<Speed> SpeedChoice(std::string_view text) {
-  const std::string lower = Lower(text);
-  if (lower == "sp") return Speed::kSP;
-  if (lower == "ep" || lower == "lp" || lower == "ep or lp") return Speed::kEPorLP;
-  if (lower == "slp") return Speed::kSLP;
-  const std::optional<Single> v = SmallNumber(text);
-  if (const std::optional<Speed> speed = v ? SpeedNamed(*v) : std::nullopt) return *speed;
-  return "-s " + Shown(text) + ": a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected";
+// Whether the question reads its values from standard input.
+bool ReadsInput(const Question& question, const QuestionSpec& spec) {
+  if (std::find(question.values.begin(), question.values.end(), "-") != question.values.end()) {
+    return true;
+  }
+  return spec.values_from_input &&
+         question.values.size() <= (question.mode == Mode::kToHour ? 1u : 0u);
 }
 
 std::string ModeName(const Question& question) {
@@ -93,7 +103,71 @@ bool OptionsFit(const Question& question, const QuestionSpec& spec, Reporter& re
   return true;
 }
 
+// The tape's speed changes, its known points and -H, and then the tape the
+// points fit (said in one line on `reporter`); nullopt once one of them is
+// refused. --calibrate fits its own values: here it takes no points.
+std::optional<Tape> FitFirst(const Question& question, const QuestionSpec& spec, ByteSource& in,
+                             Tape tape, Reporter& reporter) {
+  const bool built_in = tape.sp_minutes == 0;
+  std::optional<std::vector<SpeedChange>> changes = ReadSpeedChanges(question, tape.pal, reporter);
+  if (!changes) return std::nullopt;
+  tape.changes = *std::move(changes);
+  const std::optional<std::vector<KnownPoint>> points =
+      ReadKnownPoints(question, in, ReadsInput(question, spec), reporter);
+  if (!points) return std::nullopt;
+  if (question.hour && !points->empty()) {
+    reporter.RefuseUsage("-H and known points both give the fit: give one of them");
+    return std::nullopt;
+  }
+  if (question.hour && (!built_in || question.curve)) {
+    reporter.RefuseUsage(
+        "-H is the built-in model's one-hour reading, for T-60 and T-120 without --curve");
+    return std::nullopt;
+  }
+  Single hour;  // 0, as Enter alone gives, when left out
+  if (question.hour) {
+    const std::optional<Single> value = HourValue("-H", *question.hour, tape, reporter);
+    if (!value) return std::nullopt;
+    hour = *value;
+  }
+  tape.calibration = Calibrate(tape.type, tape.speed, hour);
+  if (question.mode == Mode::kCalibrate) {
+    if (!points->empty()) {
+      reporter.RefuseUsage("--calibrate takes its known points as its values: give no -k");
+      return std::nullopt;
+    }
+    if (question.curve && !built_in) {
+      reporter.RefuseUsage("--curve is for T-60 and T-120: any other tape is a curve already");
+      return std::nullopt;
+    }
+    return tape;
+  }
+  std::variant<FittedTape, std::string> fitted =
+      FitTape({.tape = tape, .points = *points, .curve = question.curve});
+  if (const std::string* refusal = std::get_if<std::string>(&fitted)) {
+    reporter.Refuse(*refusal);
+    return std::nullopt;
+  }
+  FittedTape& fit = std::get<FittedTape>(fitted);
+  if (!fit.summary.empty()) reporter.Note(fit.summary);
+  return std::move(fit.tape);
+}
+
 }  // namespace
+
+std::variant<Speed, std::string> ReadSpeed(std::string_view text, const std::string& named,
+                                           bool pal) {
+  const std::string lower = Lower(text);
+  std::optional<Speed> speed;
+  if (lower == "sp") speed = Speed::kSP;
+  if (lower == "ep" || lower == "lp" || lower == "ep or lp") speed = Speed::kEPorLP;
+  if (lower == "slp") speed = Speed::kSLP;
+  const std::optional<Single> v = speed ? std::nullopt : SmallNumber(text);
+  if (v) speed = SpeedNamed(*v);
+  if (!speed) return named + ": a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected";
+  if (pal && *speed == Speed::kSLP) return named + ": an E- tape has SP and LP, no SLP";
+  return *speed;
+}
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(kBlanks);
@@ -107,6 +181,9 @@ Question WithoutBlanks(Question question) {
        {&question.tape, &question.speed, &question.hour, &question.step, &question.format,
         &question.capture_start, &question.end}) {
     if (*value) **value = Trimmed(**value);
+  }
+  for (std::vector<std::string>* values : {&question.known, &question.then}) {
+    for (std::string& value : *values) value = Trimmed(value);
   }
   if (question.mode != Mode::kChapters) {
     for (std::string& value : question.values) value = Trimmed(value);
@@ -128,29 +205,31 @@ std::optional<Single> HourValue(std::string_view option, const std::string& text
 }
 
 std::optional<Settings> ReadSettings(const Question& question, const QuestionSpec& spec,
-                                     Reporter& reporter) {
+                                     ByteSource& in, Reporter& reporter) {
   // Without a tape no value can be answered.
   if (!question.tape || !question.speed) {
     reporter.RefuseUsage(ModeName(question) + " needs -t TAPE and -s SPEED");
     return std::nullopt;
   }
-  const Chosen<TapeType> type = TapeChoice(*question.tape);
-  const Chosen<Speed> speed = SpeedChoice(*question.speed);
+  const Chosen<TapeChosen> type = TapeChoice(*question.tape);
+  const bool pal = std::holds_alternative<TapeChosen>(type) && std::get<TapeChosen>(type).name.pal;
+  const Chosen<Speed> speed = ReadSpeed(*question.speed, "-s " + Shown(*question.speed), pal);
   if (const std::string* refusal = std::get_if<std::string>(&type)) reporter.Refuse(*refusal);
   if (const std::string* refusal = std::get_if<std::string>(&speed)) reporter.Refuse(*refusal);
   if (reporter.AnyRefused()) return std::nullopt;
   Settings settings;
-  settings.tape.type = std::get<TapeType>(type);
+  const TapeChosen& chosen = std::get<TapeChosen>(type);
+  settings.tape.type = chosen.type;
   settings.tape.speed = std::get<Speed>(speed);
-
-  Single hour;  // 0, as Enter alone gives, when left out
-  if (question.hour) {
-    const std::optional<Single> value = HourValue("-H", *question.hour, settings.tape, reporter);
-    if (!value) return std::nullopt;
-    hour = *value;
+  if (!HasBuiltInModel(chosen.name)) {
+    settings.tape.sp_minutes = chosen.name.sp_minutes;
+    settings.tape.pal = chosen.name.pal;
   }
-  settings.tape.calibration = Calibrate(settings.tape.type, settings.tape.speed, hour);
+  settings.curve = question.curve;
   if (!OptionsFit(question, spec, reporter)) return std::nullopt;
+  std::optional<Tape> tape = FitFirst(question, spec, in, std::move(settings.tape), reporter);
+  if (!tape) return std::nullopt;
+  settings.tape = *std::move(tape);
 
   // The chapter files' forms are the chapters' own to check.
   if (question.format && !spec.chapter_options) {

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "cli/arguments.h"
+#include "cli/byte_streams.h"
 #include "cli/question_table.h"
 #include "cli/reporter.h"
 #include "cli/table.h"
@@ -16,7 +18,8 @@
 namespace quillmere {
 
 struct Settings {
-  Tape tape;
+  Tape tape;           // fitted to the known points, when there are some
+  bool curve = false;  // --curve: a curve even where the built-in model serves
   TableForm form = TableForm::kText;
   int step = 5;  // minutes between chart rows
 };
@@ -30,8 +33,17 @@ Question WithoutBlanks(Question question);
 
 // The settings `spec`'s question takes; nullopt once one of them is
 // refused, which `reporter` has said.
+// Known points are fitted here, before any value is answered, and the fit
+// said in one line on `reporter`; `in` is standard input, for
+// --known-from -.
 std::optional<Settings> ReadSettings(const Question& question, const QuestionSpec& spec,
-                                     Reporter& reporter);
+                                     ByteSource& in, Reporter& reporter);
+
+// A speed (of -s, or of --then after its reading): SP, EP, LP, SLP in any
+// case, "EP or LP", or the screens' 2, 4, 6; `pal` refuses SLP. A refusal
+// starts with `named`, the option and its value as typed.
+std::variant<Speed, std::string> ReadSpeed(std::string_view text, const std::string& named,
+                                           bool pal);
 
 // A one-hour reading as the hour prompt takes it, for `option`: digits that
 // fit its field, 0 for the table value; or nullopt, refused on `reporter`.

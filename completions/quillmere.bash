@@ -1,6 +1,6 @@
-# Bash completion for quillmere: its options, the tape types, the speeds, the
-# forms of --format, the label list of --chapters and the file of --output.
-# Installed as completions/quillmere, loaded on demand.
+# Bash completion for quillmere: its options, the tape types (the common T-
+# and E- lengths), the speeds, the forms of --format and the files of
+# --chapters, --known-from and --output. Installed as completions/quillmere, loaded on demand.
 _quillmere() {
   local cword=$COMP_CWORD
   local cur=${COMP_WORDS[cword]} prev=${COMP_WORDS[cword - 1]}
@@ -14,16 +14,19 @@ _quillmere() {
     prev=${COMP_WORDS[cword - 2]}
     [[ $prev == --* ]] || return
   fi
-  local long='--help --version --tape --speed --hour --format --output --step --capture-start
-    --end --at --chart --left --fit --calibrate --chapters --to-hour'
+  local long='--help --version --tape --speed --hour --known --known-from --curve --then
+    --format --output --step --capture-start --end --at --chart --left --fit --calibrate
+    --chapters --to-hour'
   local forms='text csv ffmetadata mkv vtt'
+  local tapes='T-60 T-120 T-160 T-180 T-210 E-180 E-240 E-300'
   local values=
   case $prev in
-    -t | --tape) values='T-60 T-120' ;;
+    -t | --tape) values=$tapes ;;
     -s | --speed) values='SP EP LP SLP' ;;
     --format) values=$forms ;;
-    --chapters | -o | --output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-    -H | --hour | --step | --capture-start | --end | --to-hour) return ;;  # a number of the user's own
+    --chapters | --known-from | -o | --output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    # A number, or READING=TIME and READING=SPEED, of the user's own.
+    -H | --hour | --step | --capture-start | --end | --to-hour | -k | --known | --then) return ;;
   esac
   # Where "=" is not a word break, the option and its value are one word,
   # all of which the completion replaces.
@@ -32,17 +35,17 @@ _quillmere() {
     option=${cur%%=*}
     cur=${cur#*=}
     case $option in
-      --tape) values='T-60 T-120' ;;
+      --tape) values=$tapes ;;
       --speed) values='SP EP LP SLP' ;;
       --format) values=$forms ;;
-      --chapters | --output) COMPREPLY=($(compgen -f -- "$cur")) ;;
+      --chapters | --known-from | --output) COMPREPLY=($(compgen -f -- "$cur")) ;;
       *) return ;;
     esac
   fi
   if [[ -n $values ]]; then
     COMPREPLY=($(compgen -W "$values" -- "$cur"))
   elif [[ -z $option && $cur == -* ]]; then
-    COMPREPLY=($(compgen -W "$long -h -t -s -H -o" -- "$cur"))
+    COMPREPLY=($(compgen -W "$long -h -t -s -H -k -o" -- "$cur"))
   fi
   [[ -z $option ]] || COMPREPLY=("${COMPREPLY[@]/#/$option=}")
 }

@@ -1,11 +1,16 @@
-# Fish completion for quillmere: its options, the tape types, the speeds, the
-# forms of --format, the label list of --chapters and the file of --output.
+# Fish completion for quillmere: its options, the tape types (the common T-
+# and E- lengths), the speeds, the forms of --format and the files of
+# --chapters, --known-from and --output.
 complete -c quillmere -f
 complete -c quillmere -s h -l help -d 'Print the usage and exit'
 complete -c quillmere -l version -d 'Print the version and exit'
-complete -c quillmere -s t -l tape -x -a 'T-60 T-120' -d 'The cassette'
+complete -c quillmere -s t -l tape -x -a 'T-60 T-120 T-160 T-180 T-210 E-180 E-240 E-300' -d 'The cassette'
 complete -c quillmere -s s -l speed -x -a 'SP EP LP SLP' -d 'The recording speed'
 complete -c quillmere -s H -l hour -x -d "Your recorder's reading after one hour"
+complete -c quillmere -s k -l known -x -d 'A time you know at a reading: READING=TIME'
+complete -c quillmere -l known-from -r -F -d 'Known points from a file, reading,time a line'
+complete -c quillmere -l curve -d 'Fit T-60 or T-120 by a curve, not the one-hour reading'
+complete -c quillmere -l then -x -d 'After a reading, another speed: READING=SPEED'
 complete -c quillmere -l format -x -a 'text csv ffmetadata mkv vtt' -d 'The form of the answers'
 complete -c quillmere -s o -l output -r -F -d 'The answers into a file, replaced only once whole'
 complete -c quillmere -l step -x -d "Minutes between the chart's lines"

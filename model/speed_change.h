@@ -19,6 +19,7 @@ namespace quillmere {
 struct SpeedChange {
   double reading = 0;
   Speed speed = Speed::kSP;
+  bool operator==(const SpeedChange&) const = default;
 };
 
 // The speeds of one tape: `start` from reading 0, then each change in turn,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 
 #include "model/first_reaching.h"
@@ -35,19 +36,98 @@ std::size_t MostHourDigits(TapeType type, Speed speed) {
   return 80 - 28 - (digits + 2) - 25;
 }
 
+Tape BuiltInTape(TapeType type, Speed speed, Calibration calibration) {
+  Tape tape;
+  tape.type = type;
+  tape.speed = speed;
+  tape.calibration = calibration;
+  return tape;
+}
+
+std::string TapeName(const Tape& tape) {
+  if (tape.sp_minutes == 0) return std::string(TapeTypeLabel(tape.type));
+  return (tape.pal ? "E-" : "T-") + std::to_string(tape.sp_minutes);
+}
+
+Speeds SpeedsOf(const Tape& tape) { return {.start = tape.speed, .changes = tape.changes}; }
+
+Speed LastSpeed(const Tape& tape) {
+  return tape.changes.empty() ? tape.speed : tape.changes.back().speed;
+}
+
+namespace {
+
+// A curve's answers stop at 2^40 minutes, as its inverse's do.
+constexpr double kMostCurveSeconds = 0x1p40 * 60;
+
+int SpMinutes(const Tape& tape) {
+  return tape.sp_minutes != 0 ? tape.sp_minutes : 60 * static_cast<int>(tape.type);
+}
+
+}  // namespace
+
 int TapeLength(const Tape& tape) {
-  return 60 * static_cast<int>(tape.type) * static_cast<int>(tape.speed);
+  const int whole = SpMinutes(tape);
+  if (tape.changes.empty()) return whole * static_cast<int>(tape.speed);
+  // The tape at SP's minutes that is left, section by section.
+  double left = whole, minutes = 0, from = 0;
+  Speed speed = tape.speed;
+  for (const SpeedChange& change : tape.changes) {
+    const auto reading = Single::FromFloat(static_cast<float>(change.reading));
+    const double to = SecondsBefore(tape, reading) / 60;
+    const double used = (to - from) / static_cast<int>(speed);
+    if (used >= left) break;
+    left -= used;
+    minutes = to;
+    from = to;
+    speed = change.speed;
+  }
+  return static_cast<int>(std::floor(minutes + left * static_cast<int>(speed) + 0.5));
+}
+
+bool Answers(const Tape& tape, Single reading) {
+  if (!tape.curve) return true;
+  const double c = reading.ToFloat();
+  return c <= CurvePeak(*tape.curve) &&
+         CurveSeconds(*tape.curve, c, SpeedsOf(tape)) <= kMostCurveSeconds;
 }
 
 Single MinutesBefore(const Tape& tape, Single reading) {
+  if (tape.curve) {
+    assert(Answers(tape, reading));
+    return Single::FromFloat(static_cast<float>(CurveWholeMinutes(SecondsBefore(tape, reading))));
+  }
+  if (!tape.changes.empty()) {
+    return ConvertCounterAcross(tape.type, reading, tape.calibration, SpeedsOf(tape));
+  }
   return ConvertCounter(tape.type, tape.speed, reading, tape.calibration);
 }
 
+double SecondsBefore(const Tape& tape, Single reading) {
+  if (tape.curve) return CurveSeconds(*tape.curve, reading.ToFloat(), SpeedsOf(tape));
+  return static_cast<double>(TimeBefore(tape, reading).ToFloat()) * 60.0;
+}
+
 Single TimeBefore(const Tape& tape, Single reading) {
+  assert(!tape.curve);
+  if (!tape.changes.empty()) {
+    return ModelTimeAcross(tape.type, reading, tape.calibration, SpeedsOf(tape));
+  }
   return ModelTime(tape.type, tape.speed, reading, tape.calibration);
 }
 
 Single MostMinutes(const Tape& tape) {
+  if (const std::optional<FittedCurve>& curve = tape.curve) {
+    const double peak = CurvePeak(*curve);
+    if (peak < 0x1p53) {
+      // The last whole reading a Single holds at or before the peak.
+      auto below = static_cast<float>(std::floor(peak));
+      if (below > peak) below = std::nextafter(below, 0.0f);
+      const Single last = Single::FromFloat(below);
+      if (Answers(tape, last)) return MinutesBefore(tape, last);
+    }
+    return Single::FromFloat(0x1p40f);
+  }
   return MinutesBefore(tape, Single::FromFloat(0x1.fffffep126f));
 }
 

@@ -18,7 +18,7 @@ using namespace quillmere::test;
 Single S(float f) { return Single::FromFloat(f); }
 
 Tape MakeTape(TapeType t, Speed s, float hour = 0) {
-  return {.type = t, .speed = s, .calibration = Calibrate(t, s, S(hour))};
+  return BuiltInTape(t, s, Calibrate(t, s, S(hour)));
 }
 
 // The forward conversion of a whole reading below 2^64, its digits taken as

@@ -15,7 +15,7 @@ constexpr U128 kMostHour = (U128(1) << 70);
 std::string FileUnder(TapeType t, Speed s, float hour, std::string_view list, ChapterFormat format,
                       U128 capture_start = 0) {
   const ChapterSettings settings{
-      .tape = {.type = t, .speed = s, .calibration = Calibrate(t, s, Single::FromFloat(hour))},
+      .tape = BuiltInTape(t, s, Calibrate(t, s, Single::FromFloat(hour))),
       .capture_start = capture_start,
       .end = {},
       .format = format};

@@ -11,7 +11,7 @@ namespace {
 using namespace quillmere::test;
 
 Tape TapeAt(TapeType t, Speed s, float hour) {
-  return {.type = t, .speed = s, .calibration = Calibrate(t, s, Single::FromFloat(hour))};
+  return BuiltInTape(t, s, Calibrate(t, s, Single::FromFloat(hour)));
 }
 
 ChapterFile Make(std::string_view list, const ChapterSettings& settings) {

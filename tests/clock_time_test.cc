@@ -22,6 +22,21 @@ TEST(ClockTime, ReadsMinutesMinutesAndSecondsAndHours) {
   for (const Case& c : cases) EXPECT_EQ(ParseClockTime(c.text), c.seconds) << c.text;
 }
 
+// Milliseconds only after seconds: a fraction of M alone would be minutes.
+TEST(ClockTime, ReadsMillisecondsAfterTheSeconds) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::int64_t> ms;
+  };
+  const Case cases[] = {
+      {"12", 720000},          {"12:20", 740000},        {"12:20.5", 740500}, {"12:20.05", 740050},
+      {"0:12:20.005", 740005}, {"1:41:30.999", 6090999}, {"12.5", {}},        {"12:20.", {}},
+      {"12:20.1234", {}},      {"12:20.-1", {}},         {"12:20.5.5", {}},   {".5", {}},
+      {"12:20 .5", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseClockMilliseconds(c.text), c.ms) << c.text;
+}
+
 TEST(ClockTime, WritesEachFormRoundingToTheSecondWhereItHasNoMore) {
   struct Case {
     std::int64_t ms;

@@ -172,7 +172,7 @@ TEST(HourFit, RefusesWhatCannotBeFitted) {
       {{{1000, 740}, {2000, 1500}, {1000, 741}},
        "reading 1000 is given two times, 0:12:20 and 0:12:21"},
       {{{U128(10000000000000000000u) * 10000000000000000000u, 60}},  // 10^38
-       "no one-hour reading brings the model within years of these points"},
+       "no one-hour reading brings the model within weeks of these points"},
   };
   for (const Case& c : cases) {
     const auto fit = FitHour(kT120, kSP, c.points, kMostHour);
@@ -184,10 +184,47 @@ TEST(HourFit, RefusesWhatCannotBeFitted) {
       kT120, kSP, std::vector<KnownPoint>{{1000, 740}, {1000, 740}, {9000, 7200}}, kMostHour)));
 }
 
+// Known times with milliseconds, on a tape recorded at SP to 2890 and at
+// SLP after: the fit is still exact least squares, here against every H
+// tried in turn, summed exactly in units of 2^-30 ms from each time's
+// significand.
+TEST(HourFit, MillisecondsAndSpeedChangesFitExactly) {
+  const SpeedChange changes[] = {{2890, kSLP}};
+  const Speeds speeds{.start = kSP, .changes = changes};
+  const std::vector<KnownPoint> points = {
+      {1000, 740, 250}, {2890, 2770, 999}, {4000, 6950, 1}, {5000, 11000, 500}};
+  auto exact_sum = [&](std::uint64_t hour) {
+    U128 sum = 0;
+    const Calibration calibration = Calibrate(kT120, kSP, S(static_cast<float>(hour)));
+    for (const KnownPoint& p : points) {
+      const Single q =
+          ModelTimeAcross(kT120, S(static_cast<float>(p.reading)), calibration, speeds);
+      int e = 0;
+      const double f = std::frexp(static_cast<double>(q.ToFloat()), &e);
+      const auto m = static_cast<__int128>(std::ldexp(f, 24));  // q = m 2^(e - 24)
+      const __int128 d = 60000 * m * (__int128(1) << (e - 24 + 30)) -
+                         (p.seconds * 1000 + p.milliseconds) * (__int128(1) << 30);
+      sum += static_cast<U128>(d < 0 ? -d : d) * static_cast<U128>(d < 0 ? -d : d);
+    }
+    return sum;
+  };
+  std::uint64_t best = 1;
+  for (std::uint64_t h = 2; h <= 8000; ++h) {
+    if (exact_sum(h) < exact_sum(best)) best = h;
+  }
+  const auto fit = FitHour(kT120, kSP, points, 8000, changes);
+  ASSERT_TRUE(std::holds_alternative<HourFit>(fit));
+  EXPECT_EQ(static_cast<std::uint64_t>(std::get<HourFit>(fit).hour), best);
+  EXPECT_EQ(std::get<HourFit>(fit).rows[0].known_ms, 740250);
+  // At one speed the tape holds no more than 2 hours: 3:03:20 is past it.
+  EXPECT_TRUE(std::holds_alternative<std::string>(FitHour(kT120, kSP, points, 8000)));
+}
+
 TEST(HourFit, ReadsKnownPoints) {
   EXPECT_EQ(std::get<KnownPoint>(ReadKnownPoint("1000=0:12:20")), (KnownPoint{1000, 740}));
   EXPECT_EQ(std::get<KnownPoint>(ReadKnownPoint("0=0")), (KnownPoint{0, 0}));
   EXPECT_EQ(std::get<KnownPoint>(ReadKnownPoint("5000=101:30")), (KnownPoint{5000, 6090}));
+  EXPECT_EQ(std::get<KnownPoint>(ReadKnownPoint("5000=1:41:30.05")), (KnownPoint{5000, 6090, 50}));
   for (std::string_view refused :
        {"1000", "=1:00", "x=1:00", "1000=", "1000=1:75", "1000=1.5", "-5=1:00", "1000=1:00=2"}) {
     EXPECT_TRUE(std::holds_alternative<std::string>(ReadKnownPoint(refused))) << refused;
@@ -196,7 +233,7 @@ TEST(HourFit, ReadsKnownPoints) {
 
 // The first reading elsewhere with at least as much tape before it.
 TEST(HourFit, ReadingsOnAnotherRecorder) {
-  const Tape mine{.type = kT120, .speed = kSLP, .calibration = Calibrate(kT120, kSLP, S(1523))};
+  const Tape mine = BuiltInTape(kT120, kSLP, Calibrate(kT120, kSLP, S(1523)));
   for (float hour : {1523.0f, 3046.0f, 700.0f}) {
     const Calibration other = Calibrate(kT120, kSLP, S(hour));
     for (float reading : {0.0f, 1.0f, 11.0f, 1000.0f, 1005.0f, 4567.0f}) {

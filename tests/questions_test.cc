@@ -173,9 +173,13 @@ TEST(CommandLine, LeftAndFitAtAndPastTheEnd) {
 
 TEST(CommandLine, BadSettingsAndOptionsRefuseEverything) {
   ExpectAll({
-      {{"-t", "T-180", "-s", "SP", "2110"}, Err("-t T-180: Only T-60 & T-120 available")},
-      {{"-t", "T-90", "-s", "SP", "2110"},
-       Err("-t T-90: a tape type of T-60 or T-120 is expected")},
+      // Past the built-in model's two tapes, a curve needs known points.
+      {{"-t", "T-180", "-s", "SP", "2110"},
+       Err("T-180 has no built-in model: give two known points or more, -k READING=TIME (or "
+           "--known-from FILE), and a curve is fitted to them")},
+      {{"-t", "T-9", "-s", "SP", "2110"},
+       Err("-t T-9: a tape of T-n or E-n is expected, n its minutes at SP from 10 to 600 (T-60, "
+           "E-180)")},
       {{"-t", "T-60", "-s", "XP", "2110"},
        Err("-s XP: a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected")},
       {{"-t", "T-60", "-s", "3", "2110"},
@@ -881,7 +885,10 @@ TEST(CommandLine, CalibrationFromKnownPoints) {
       {"-t", "T-120", "-s", "SP", "--format", "csv", "--calibrate", "1000=12:20", "2000=0:27:05"});
   EXPECT_EQ(early.status, 0);
   EXPECT_TRUE(early.out.starts_with("hour,reading,known,model,difference\n")) << early.out;
+  // Both fits' differences, then the warning.
   EXPECT_EQ(early.err,
+            "quillmere: fitted -H 3588 to 2 known points: root-mean-square difference 24.2 s; a "
+            "curve (--curve) gives 0.0 s\n"
             "quillmere: every known time is below half the tape's length: answers beyond them are "
             "extrapolated\n");
   ExpectAll({
@@ -945,6 +952,257 @@ TEST(CommandLine, ReadingsOnAnotherRecorder) {
   });
   EXPECT_EQ(Answer({"-t", "T-120", "-s", "SP", "--to-hour", "3600"}, "1000\n2000\n"),
             Out("1000\t1020\n2000\t2048\n"));
+}
+
+// Known points exactly on t(C) = 0.75 C + C^2 / 16000 seconds: the fit
+// recovers the curve to rounding, so every answer can be worked out here in
+// exact integers, apart from the program's doubles.
+constexpr std::string_view kOnTheCurve[] = {"-k", "1000=13:32.500", "-k", "4000=1:06:40",
+                                            "-k", "8000=2:46:40"};
+std::int64_t ExactMinutes(std::int64_t c) { return (12000 * c + c * c + 480000) / 960000; }
+std::int64_t ExactFirst(std::int64_t minutes) {
+  std::int64_t c = 1;
+  while (ExactMinutes(c) < minutes) ++c;
+  return c;
+}
+
+std::vector<std::string_view> OnT180(std::vector<std::string_view> args) {
+  std::vector<std::string_view> all = {"-t", "T-180", "-s", "SP"};
+  all.insert(all.end(), std::begin(kOnTheCurve), std::end(kOnTheCurve));
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+constexpr std::string_view kCurveSummary =
+    "quillmere: fitted a curve to 3 known points, t = a C + b C^2 with a = 0.75 s, b = 6.25e-05 "
+    "s: root-mean-square difference 0.0 s\n";
+
+TEST(CommandLine, EveryQuestionOnAFittedCurve) {
+  const std::string summary(kCurveSummary);
+  auto n = [](std::int64_t x) { return std::to_string(x); };
+  // The minutes, and a reading past the tape's nominal 180 minutes noted.
+  EXPECT_EQ(
+      Answer(OnT180({"0", "999", "4000", "9000", "9500"})),
+      (Result{"0\t0\n999\t" + n(ExactMinutes(999)) + "\n4000\t67\n9000\t" + n(ExactMinutes(9000)) +
+                  "\n9500\t" + n(ExactMinutes(9500)) + "\n",
+              summary + "quillmere: reading 9000 lies past the tape's nominal length, 180 minutes: "
+                        "answered from the curve\n",
+              0}));
+  // --at, each answer checked against its neighbour below; none falls on a
+  // half minute exactly (59 does, at 3600), where the fit's last bit decides.
+  std::string at_out;
+  for (std::int64_t m : {0, 1, 58, 60, 61, 180, 200}) {
+    const std::int64_t c = ExactFirst(m);
+    ASSERT_NE((12000 * c + c * c + 480000) % 960000, 0) << m;
+    if (c > 1) {
+      ASSERT_LT(ExactMinutes(c - 1), m);
+    }
+    at_out += n(m) + "\t" + n(c) + "\n";
+  }
+  EXPECT_EQ(
+      Answer(OnT180({"--at", "0", "1", "58", "60", "61", "180", "200"})),
+      (Result{at_out,
+              summary + "quillmere: 200 minutes lie past the tape's nominal length, 180 minutes: "
+                        "answered from the curve\n",
+              0}));
+  EXPECT_EQ(Answer(OnT180({"--chart", "--step", "60"})),
+            (Result{"T-180 at SP, fitted curve\nminutes  reading\n      0        0\n     60     " +
+                        n(ExactFirst(60)) + "\n    120     " + n(ExactFirst(120)) +
+                        "\n    180     " + n(ExactFirst(180)) + "\n",
+                    summary, 0}));
+  EXPECT_EQ(Answer(OnT180({"--left", "4000"})), (Result{"4000\t113\n", summary, 0}));
+  const std::int64_t end = ExactFirst(67 + 60);
+  EXPECT_EQ(Answer(OnT180({"--fit", "4000", "60"})),
+            (Result{"4000\t60\t" + n(end) + "\t" + n(180 - ExactMinutes(end)) + "\n", summary, 0}));
+  EXPECT_EQ(Answer(OnT180({"--fit", "4000", "114"})),
+            (Result{"4000\t114\tdoes not fit: 1 minute short\n", summary, 1}));
+  // Chapters start at the curve's times to the millisecond: 812.5 s, 4000 s.
+  EXPECT_EQ(
+      Answer(OnT180({"--chapters", "-", "--format", "csv"}), "0,A\n1000,B\n4000,C\n"),
+      (Result{"reading,start,end,title\n0,0:00:00.000,0:13:32.500,A\n"
+              "1000,0:13:32.500,1:06:40.000,B\n4000,1:06:40.000,3:00:00.000,C\n",
+              summary + "quillmere: times from this recorder's own curve, fitted to known points, "
+                        "to the millisecond\n",
+              0}));
+  // A label past the nominal length is noted, not refused: the last chapter
+  // then ends where it starts (t(9000) = 11812.5 s).
+  EXPECT_EQ(
+      Answer(OnT180({"--chapters", "-", "--format", "csv"}), "0,A\n9000,B\n"),
+      (Result{"reading,start,end,title\n0,0:00:00.000,3:16:52.500,A\n"
+              "9000,3:16:52.500,3:16:52.500,B\n",
+              summary + "quillmere: times from this recorder's own curve, fitted to known points, "
+                        "to the millisecond\nquillmere: reading 9000 lies past the tape's nominal "
+                        "length, 180 minutes\n",
+              0}));
+  // --calibrate takes the points as its values.
+  EXPECT_EQ(Answer({"-t", "T-180", "-s", "SP", "--calibrate", "1000=13:32.500", "4000=1:06:40",
+                    "8000=2:46:40"}),
+            (Result{"T-180 at SP: t = a C + b C^2 fits best with a = 0.75 s, b = 6.25e-05 s; "
+                    "differences in seconds\n"
+                    "reading        known    curve  difference\n"
+                    "   1000  0:13:32.500  0:13:33         0.0\n"
+                    "   4000      1:06:40  1:06:40         0.0\n"
+                    "   8000      2:46:40  2:46:40         0.0\n"
+                    "root-mean-square difference 0.0 s\n"
+                    "with each point left out in turn, the minutes move by up to 0 minutes at "
+                    "reading 8000 and 0 minutes at reading " +
+                        n(ExactFirst(180)) + " (the tape's end)\n",
+                    "", 0}));
+}
+
+// A supply reel's counter (b < 0) rises only to its peak, here at reading
+// 10000 and 83 1/3 minutes, before a T-90's end; a linear counter (b = 0)
+// gives C / 120 minutes at 0.5 s a count.
+TEST(CommandLine, ASupplyReelsCurveEndsAtItsPeakAndALinearCounterIsStraight) {
+  const std::vector<std::string_view> supply = {
+      "-t", "T-90", "-s", "SP", "-k", "2000=30:00", "-k", "5000=1:02:30", "-k", "8000=1:20:00"};
+  auto with = [](std::vector<std::string_view> args, std::vector<std::string_view> more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const std::string summary =
+      "quillmere: fitted a curve to 3 known points, t = a C + b C^2 with a = 1 s, b = -5e-05 s: "
+      "root-mean-square difference 0.0 s\n";
+  EXPECT_EQ(Answer(with(supply, {"9999", "10001"})),
+            (Result{"9999\t83\n",
+                    summary + "quillmere: 10001: past the tape's end (the curve fitted "
+                              "to the known points rises no further)\n",
+                    2}));
+  // t = C - C^2 / 20000 reaches 83 minutes (4950 s, halves up) first at 9000.
+  EXPECT_EQ(Answer(with(supply, {"--at", "83", "84"})),
+            (Result{"83\t9000\n",
+                    summary + "quillmere: 84: no reading reaches that many minutes (the "
+                              "most is 83)\n",
+                    2}));
+  EXPECT_EQ(
+      Answer(with(supply, {"--chart", "--step", "40", "--format", "csv"})),
+      (Result{"minutes,reading\n0,0\n40,2748\n80,7856\n",
+              summary + "quillmere: the curve's peak comes before the tape's length, 90 minutes: "
+                        "the chart stops at 80\n",
+              0}));
+  // b comes back within rounding of 0; the readings keep clear of a half
+  // minute, where that rounding would decide.
+  const Result linear = Answer({"-t", "E-60", "-s", "LP", "-k", "1000=8:20", "-k", "2000=16:40",
+                                "-k", "3000=25:00", "59", "61", "179", "181", "--format", "csv"});
+  EXPECT_EQ(linear.out, "reading,minutes\n59,0\n61,1\n179,1\n181,2\n");
+  EXPECT_TRUE(
+      linear.err.starts_with("quillmere: fitted a curve to 3 known points, t = a C + b "
+                             "C^2 with a = 0.5 s, b = "))
+      << linear.err;
+}
+
+// SP to reading 2890, then EP: the worked example of --help, the manual and
+// the README. On the built-in model, T-120 at SP with the table's 3500, the
+// sections add in Single arithmetic as the model's own steps do (the answers
+// here come from that loop written again in Python's binary32 rounding); on a
+// curve the second section's time is twice the curve's, in exact rationals.
+TEST(CommandLine, ATapeRecordedAtTwoSpeeds) {
+  const Calibration table = Calibrate(TapeType::kT120, Speed::kSP, Single());
+  const Single wound_at_change = WoundLength(TapeType::kT120, Single::FromFloat(2890), table);
+  const Single wound = WoundLength(TapeType::kT120, Single::FromFloat(5000), table);
+  const Single q1 = wound_at_change / Single::FromFloat(1950);
+  const Single q2 =
+      Single::FromFloat(wound.ToFloat() - wound_at_change.ToFloat()) / Single::FromFloat(975);
+  const Single minutes = WholePart((q1 + q2) + Single::FromFloat(0.5f));
+  ASSERT_EQ(minutes, Single::FromFloat(155));
+  ExpectAll({
+      {{"-t", "T-120", "-s", "SP", "--then", "2890=EP", "2890", "5000"},
+       Out("2890\t46\n5000\t155\n")},  // the change's own reading is still at SP
+      {{"-t", "T-120", "-s", "SP", "--then", "2890=EP", "--at", "47"}, Out("47\t2901\n")},
+      // 46.3 minutes used at SP leave 73.7 of the tape's 120, 147.4 at EP.
+      {{"-t", "T-120", "-s", "SP", "--then", "2890=EP", "--left", "5000"}, Out("5000\t39\n")},
+      {{"-t", "T-120", "-s", "SP", "--then", "2890=EP", "--then", "4000=SP", "4000", "4001"},
+       Out("4000\t99\n4001\t99\n")},
+  });
+  // On a curve: t = 0.75 C + C^2 / 16000 to 4000, then twice its rise.
+  EXPECT_EQ(Answer({"-t", "T-180", "-s", "SP", "--then", "4000=EP", "-k", "1000=13:32.500", "-k",
+                    "4000=1:06:40", "-k", "8000=4:26:40", "6000", "8000"}),
+            (Result{"6000\t158\n8000\t267\n",
+                    "quillmere: fitted a curve to 3 known points, t = a C + b C^2 with a = 0.75 s, "
+                    "b = 6.25e-05 s: root-mean-square difference 0.0 s\n",
+                    0}));
+  // 66 2/3 minutes at SP leave 113 1/3 of the 180, 226 2/3 at EP: 293 in all.
+  EXPECT_EQ(
+      Answer({"-t", "T-180", "-s", "SP", "--then", "4000=EP", "-k", "1000=13:32.500", "-k",
+              "4000=1:06:40", "-k", "8000=4:26:40", "--chart", "--step", "293", "--format", "csv"}),
+      (Result{"minutes,reading\n0,0\n293,8437\n",
+              "quillmere: fitted a curve to 3 known points, t = a C + b C^2 with a = 0.75 s, "
+              "b = 6.25e-05 s: root-mean-square difference 0.0 s\n",
+              0}));
+}
+
+TEST(CommandLine, KnownPointsAndTapesRefused) {
+  std::string many;
+  for (int i = 1; i <= 10001; ++i) many += std::to_string(i) + "," + std::to_string(i) + ":00\n";
+  EXPECT_EQ(Answer({"-t", "T-180", "-s", "SP", "--known-from", "-", "--chart"}, many),
+            Err("standard input, line 10001: more than 10000 known points: one fit takes at most "
+                "10000"));
+  // A header, tabs and blank lines in a points file.
+  EXPECT_EQ(Answer({"-t", "T-180", "-s", "SP", "--known-from", "-", "--left", "4000"},
+                   "reading\ttime\n1000\t13:32.500\n\n4000\t1:06:40\n8000 , 2:46:40\n"),
+            (Result{"4000\t113\n", std::string(kCurveSummary), 0}));
+  ExpectAll({
+      {{"-t", "T-180", "-s", "SP", "--known-from", "-"},
+       Usage("--known-from - and the question both read standard input: give the points in a "
+             "file")},
+      {{"-t", "T-180", "-s", "SP", "--known-from", "-", "--at", "-"},
+       Usage("--known-from - and the question both read standard input: give the points in a "
+             "file")},
+      {{"-t", "T-180", "-s", "SP", "--known-from", "/nonexistent", "1"},
+       Err("--known-from /nonexistent: No such file or directory")},
+      {{"-t", "E-180", "-s", "SLP", "1"}, Err("-s SLP: an E- tape has SP and LP, no SLP")},
+      {{"-t", "E-180", "-s", "LP", "--then", "100=6", "1"},
+       Err("--then 100=6: an E- tape has SP and LP, no SLP")},
+      {{"-t", "T-601", "-s", "SP", "1"},
+       Err("-t T-601: a tape of T-n or E-n is expected, n its minutes at SP from 10 to 600 "
+           "(T-60, E-180)")},
+      {{"-t", "T-120", "-s", "SP", "-H", "3500", "-k", "1000=12:20", "1"},
+       Usage("-H and known points both give the fit: give one of them")},
+      {{"-t", "T-180", "-s", "SP", "-H", "3500", "1"},
+       Usage("-H is the built-in model's one-hour reading, for T-60 and T-120 without --curve")},
+      {{"-t", "T-180", "-s", "SP", "-k", "1000=12:20", "-k", "1000=12:20", "1"},
+       Err("a curve needs known points at two different readings or more")},
+      {{"-t", "T-180", "-s", "SP", "-k", "1000=30:00", "-k", "2000=10:00", "1"},
+       Err("these known points give a curve that does not rise over their readings: check them")},
+      {{"-t", "T-180", "-s", "SP", "-k", "1000", "1"},
+       Err("-k 1000: a known point is READING=TIME, as 1000=0:12:20")},
+      {{"-t", "T-180", "-s", "SP", "-k", "1000=12.5", "1"},  // milliseconds only after seconds
+       Err("-k 1000=12.5: the time is not M, M:SS or H:MM:SS")},
+      {{"-t", "T-120", "-s", "SP", "--then", "3000=EP", "--then", "3000=SLP", "1"},
+       Err("--then 3000=SLP: the readings of --then must rise, each past the one before")},
+      {{"-t", "T-120", "-s", "SP", "--then", "3000", "1"},
+       Err("--then 3000: a speed change is READING=SPEED, as 2890=EP")},
+      {{"-t", "T-120", "-s", "SP", "--then", "3000=XP", "1"},
+       Err("--then 3000=XP: a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected")},
+      {{"-t", "T-180", "-s", "SP", "--curve", "--calibrate", "1000=12:20", "2000=25:00"},
+       Usage("--curve is for T-60 and T-120: any other tape is a curve already")},
+      {{"-t", "T-180", "-s", "SP", "-k", "1000=12:20", "--calibrate", "2000=25:00"},
+       Usage("--calibrate takes its known points as its values: give no -k")},
+  });
+}
+
+// On T-60 and T-120 the points fit -H by default, and --curve fits a curve:
+// each run says both fits' differences.
+TEST(CommandLine, BothFitsOnTheBuiltInModelsTapes) {
+  const std::vector<std::string_view> points = {"-k",           "1000=0:12:20", "-k",
+                                                "3300=0:55:40", "-k",           "5000=1:41:30"};
+  std::vector<std::string_view> h = {"-t", "T-120", "-s", "SP"};
+  h.insert(h.end(), points.begin(), points.end());
+  std::vector<std::string_view> curve = h;
+  curve.push_back("--curve");
+  h.push_back("5000");
+  curve.push_back("5000");
+  // -H 3479, as --calibrate finds it (the answers' own tests give its table).
+  EXPECT_EQ(Answer(h), (Result{"5000\t102\n",
+                               "quillmere: fitted -H 3479 to 3 known points: root-mean-square "
+                               "difference 5.5 s; a curve (--curve) gives 2.9 s\n",
+                               0}));
+  EXPECT_EQ(Answer({"-t", "T-120", "-s", "SP", "-H", "3479", "5000"}), Out("5000\t102\n"));
+  const Result on_curve = Answer(curve);
+  EXPECT_EQ(on_curve.out, "5000\t101\n");
+  EXPECT_TRUE(on_curve.err.ends_with(
+      "root-mean-square difference 2.9 s; the built-in model's best, -H 3479, gives 5.5 s\n"))
+      << on_curve.err;
 }
 
 }  // namespace

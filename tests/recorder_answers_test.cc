@@ -10,9 +10,16 @@
 namespace quillmere {
 namespace {
 
+const Tape kT120Tape = BuiltInTape(TapeType::kT120, Speed::kSP, {});
+
 TEST(RecorderAnswers, CalibrationTableAsTextAndCsv) {
   const std::vector<std::string> points = {"1000=0:12:20", "3300=0:55:40", "5000=1:41:30"};
-  EXPECT_EQ(AnswerCalibration(TapeType::kT120, Speed::kSP, points, TableForm::kText),
+  // The least-squares curve a C + b C^2 through the same points, solved in
+  // exact rationals from the normal equations, differs from them by 2.95 s.
+  const std::string kBoth =
+      "fitted -H 3479 to 3 known points: root-mean-square difference 5.5 s; a curve (--curve) "
+      "gives 2.9 s";
+  EXPECT_EQ(AnswerCalibration(kT120Tape, false, points, TableForm::kText),
             (WholeAnswer{"T-120 at SP: -H 3479 fits best; differences in seconds\n"
                          "reading    known    model  difference\n"
                          "   1000  0:12:20  0:12:14        -6.4\n"
@@ -22,23 +29,26 @@ TEST(RecorderAnswers, CalibrationTableAsTextAndCsv) {
                          "with each point left out in turn: -H 3478 to 3479, which moves the "
                          "minutes by up to 0 minutes at reading 5000 and 0 minutes at reading "
                          "5558 (the tape's end)\n",
-                         {},
+                         {kBoth},
                          0}));
-  EXPECT_EQ(AnswerCalibration(TapeType::kT120, Speed::kSP, points, TableForm::kCsv),
+  EXPECT_EQ(AnswerCalibration(kT120Tape, false, points, TableForm::kCsv),
             (WholeAnswer{"hour,reading,known,model,difference\n"
                          "3479,1000,0:12:20,0:12:14,-6.4\n"
                          "3479,3300,0:55:40,0:55:38,-2.0\n"
                          "3479,5000,1:41:30,1:41:37,+6.6\n",
-                         {},
+                         {kBoth},
                          0}));
 }
 
 TEST(RecorderAnswers, CalibrationWarnsOfExtrapolationAndRefuses) {
-  const WholeAnswer early = AnswerCalibration(
-      TapeType::kT120, Speed::kSP, std::vector<std::string>{"1000=12:20"}, TableForm::kText);
+  const WholeAnswer early =
+      AnswerCalibration(kT120Tape, false, std::vector<std::string>{"1000=12:20"}, TableForm::kText);
   EXPECT_EQ(early.exit_status, 0);
-  EXPECT_EQ(early.err, std::vector<std::string>{"every known time is below half the tape's "
-                                                "length: answers beyond them are extrapolated"});
+  EXPECT_EQ(early.err,
+            (std::vector<std::string>{"fitted -H 3429 to 1 known point: root-mean-square "
+                                      "difference 2.1 s; no curve (--curve) fits them",
+                                      "every known time is below half the tape's "
+                                      "length: answers beyond them are extrapolated"}));
   struct Case {
     std::vector<std::string> points;
     std::string_view message;
@@ -53,18 +63,17 @@ TEST(RecorderAnswers, CalibrationWarnsOfExtrapolationAndRefuses) {
   };
   std::vector<std::string> many;
   for (int i = 1; i <= 10'001; ++i) many.push_back(std::to_string(i) + "=0:01");
-  EXPECT_EQ(AnswerCalibration(TapeType::kT120, Speed::kSP, many, TableForm::kText),
+  EXPECT_EQ(AnswerCalibration(kT120Tape, false, many, TableForm::kText),
             (WholeAnswer{"", {"--calibrate 10001=0:01: more than 10,000 known points"}, 2}));
   for (const Case& c : cases) {
-    EXPECT_EQ(AnswerCalibration(TapeType::kT120, Speed::kSP, c.points, TableForm::kText),
+    EXPECT_EQ(AnswerCalibration(kT120Tape, false, c.points, TableForm::kText),
               (WholeAnswer{"", {std::string(c.message)}, 2}));
   }
 }
 
 TEST(RecorderAnswers, ChaptersNameTheListAndLineOfARefusal) {
-  const Tape tape{.type = TapeType::kT120,
-                  .speed = Speed::kSP,
-                  .calibration = Calibrate(TapeType::kT120, Speed::kSP, Single())};
+  const Tape tape =
+      BuiltInTape(TapeType::kT120, Speed::kSP, Calibrate(TapeType::kT120, Speed::kSP, Single()));
   auto answer = [&](std::string_view list, std::optional<std::string> format,
                     std::optional<std::string> start = {}, std::optional<std::string> end = {}) {
     TextSource in({std::string(list)});

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -21,11 +23,12 @@ TEST(Respond, HelpNamesEveryOptionWithinEightyColumns) {
   const Response help = Respond(Help{});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_TRUE(help.out.starts_with("Usage: quillmere [--help | --version]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: quillmere [--help | --version] ")) << help.out;
   EXPECT_TRUE(help.out.ends_with("\n"));
   for (std::string_view option :
-       {"-h, --help", "--version", "-t, --tape", "-s, --speed", "-H, --hour", "--format FORM",
-        "--at", "--chart", "--step", "--left", "--fit"}) {
+       {"-h, --help", "--version", "-t, --tape", "-s, --speed", "-H, --hour", "-k, --known",
+        "--known-from FILE", "--curve", "--then R=SPEED", "--format FORM", "--at", "--chart",
+        "--step", "--left", "--fit", "E- (PAL)", "-o, --output FILE"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   std::istringstream lines(help.out);
@@ -137,6 +140,55 @@ TEST(ProgramOptions, AnswerWithoutATerminal) {
 
 // "quillmere MAJOR.MINOR.PATCH" on the first line, as packages and scripts
 // expect it.
+std::string FileText(const std::string& path) {
+  std::ifstream file(path);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The manual page as it reads: roff's escaped minus and font changes gone.
+std::string ManualText() {
+  std::string text = FileText(std::string(QUILLMERE_SOURCE_DIR) + "/doc/quillmere.1");
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\\-") == 0) {
+      plain += '-';
+      ++i;
+    } else if (text.compare(i, 2, "\\f") == 0) {
+      i += 2;
+    } else {
+      plain += text[i];
+    }
+  }
+  return plain;
+}
+
+// SP to reading 2890, then EP: the one worked example of two speeds, the
+// same in --help, the manual and the README, with the answer the program
+// gives; and each says plainly that EP is the 4-hour speed here.
+TEST(ProgramOptions, TheWorkedExampleOfTwoSpeedsIsTheProgramsOwn) {
+  const std::string command = "quillmere -t T-120 -s SP --then 2890=EP 5000";
+  const Outcome run = RunWithoutTerminal({"-t", "T-120", "-s", "SP", "--then", "2890=EP", "5000"});
+  EXPECT_EQ(run.out, "5000\t155\n");
+  EXPECT_EQ(run.status, 0);
+  const std::string help = Respond(Help{}).out;
+  const std::string manual = ManualText();
+  const std::string readme = FileText(std::string(QUILLMERE_SOURCE_DIR) + "/README.md");
+  struct Document {
+    std::string_view name;
+    const std::string& text;
+    std::string answer, ep;
+  };
+  for (const Document& d :
+       {Document{"--help", help, command + " gives 155", "4 h on a T-120"},
+        Document{"manual", manual, command + "\n5000\t155\n", "4-hour speed"},
+        Document{"README", readme, command + "\n    5000    155\n", "4-hour speed"}}) {
+    EXPECT_NE(d.text.find(command), std::string::npos) << d.name;
+    EXPECT_NE(d.text.find(d.answer), std::string::npos) << d.name;
+    EXPECT_NE(d.text.find(d.ep), std::string::npos) << d.name;
+    EXPECT_NE(d.text.find("SLP"), std::string::npos) << d.name;
+  }
+}
+
 TEST(ProgramOptions, TheVersionIsThreeNumbers) {
   const std::string out = RunWithoutTerminal({"--version"}).out;
   const std::string first = out.substr(0, out.find('\n') + 1);
