@@ -92,7 +92,7 @@ FileKind KindOf(ChapterFormat format) {
 }  // namespace
 
 ChapterViewAnswer AnswerChapterView(const ChapterViewQuestion& question) {
-  assert(question.t >= 1 && question.t <= 2 && question.s >= 1 && question.s <= 3);
+  assert(IsModelled(question.type));  // the page offers T-60 and T-120 alone
   ChapterViewAnswer answer;
   auto refuse = [&](std::string refusal) {
     answer.refusal = std::move(refusal);
