@@ -112,7 +112,7 @@ FileKind KindOf(ChapterFormat format) {
 }  // namespace
 
 ChapterViewAnswer AnswerChapterView(const ChapterViewQuestion& question) {
-  assert(IsModelled(question.type));
+  assert(IsModelled(question.type));  // the page offers T-60 and T-120 alone
   ChapterViewAnswer answer;
   auto refuse = [&](std::string refusal) {
     answer.refusal = std::move(refusal);

@@ -1050,6 +1050,24 @@ TEST(CommandLine, EveryQuestionOnAFittedCurve) {
                     "", 0}));
 }
 
+// Early points on a curve: the same warning as for -H, and with two points
+// no spread (the curve goes through both).
+TEST(CommandLine, ACurvesCalibrationWarnsOfExtrapolation) {
+  const Result early =
+      Answer({"-t", "E-240", "-s", "SP", "--calibrate", "1000=13:32.500", "4000=1:06:40"});
+  EXPECT_EQ(early.status, 0);
+  EXPECT_EQ(early.out,
+            "E-240 at SP: t = a C + b C^2 fits best with a = 0.75 s, b = 6.25e-05 s; "
+            "differences in seconds\n"
+            "reading        known    curve  difference\n"
+            "   1000  0:13:32.500  0:13:33         0.0\n"
+            "   4000      1:06:40  1:06:40         0.0\n"
+            "root-mean-square difference 0.0 s\n");
+  EXPECT_EQ(early.err,
+            "quillmere: every known time is below half the tape's length: answers beyond them are "
+            "extrapolated\n");
+}
+
 // A supply reel's counter (b < 0) rises only to its peak, here at reading
 // 10000 and 83 1/3 minutes, before a T-90's end; a linear counter (b = 0)
 // gives C / 120 minutes at 0.5 s a count.
