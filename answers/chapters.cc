@@ -1,9 +1,12 @@
 #include "answers/chapters.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <utility>
+
+#include "answers/clock_time.h"
 
 namespace quillmere {
 
@@ -24,6 +27,28 @@ std::int64_t Elapsed(Single from, double to) {
       std::floor((to - static_cast<double>(from.ToFloat())) * 60000.0 + 0.5));
 }
 
+// A time in the capture as messages show it: one before its start with "-".
+std::string CaptureTime(std::int64_t ms) {
+  std::string text = ClockText(ms < 0 ? -ms : ms, ClockForm::kMilliseconds);
+  if (ms < 0) text.insert(text.begin(), '-');  // not a sum: GCC 12 warns falsely about it
+  return text;
+}
+
+// A title as a note names it, quoted: the label reader took only UTF-8
+// with no control character but tabs and line ends, which become blanks;
+// a long one is cut at a character's start.
+std::string Titled(std::string_view title) {
+  constexpr std::size_t kMostShown = 45;
+  std::size_t cut = title.size();
+  if (cut > kMostShown) {
+    cut = kMostShown;
+    while ((static_cast<unsigned char>(title[cut]) & 0xc0) == 0x80) --cut;
+  }
+  std::string shown = "\"";
+  for (char c : title.substr(0, cut)) shown += c == '\t' || c == '\n' ? ' ' : c;
+  return shown + (cut < title.size() ? "...\"" : "\"");
+}
+
 std::string Decimal(double x) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", x);
@@ -34,6 +59,19 @@ std::string Decimal(double x) {
 
 }  // namespace
 
+std::optional<std::int64_t> ReadOffset(std::string_view text) {
+  const bool minus = text.starts_with('-');
+  const std::optional<std::int64_t> ms = ParseTimeMs(text.substr(minus ? 1 : 0));
+  if (!ms) return std::nullopt;
+  return minus ? -*ms : *ms;
+}
+
+std::optional<std::int64_t> ReadDuration(std::string_view text) {
+  const std::optional<std::int64_t> ms = ParseTimeMs(text);
+  if (!ms || *ms == 0) return std::nullopt;
+  return ms;
+}
+
 std::string ResolutionLine(const Tape& tape) {
   const Resolution resolution = ModelResolution(tape);
   return "times from the model, which counts whole blocks of 10 of its counter steps (" +
@@ -43,57 +81,105 @@ std::string ResolutionLine(const Tape& tape) {
 }
 
 std::optional<LabelRefusal> EachChapter(LabelReader& labels, const ChapterSettings& settings,
-                                        const std::function<void(const Chapter&)>& each) {
+                                        const std::function<void(const Chapter&)>& each,
+                                        const std::function<void(LabelNote)>& note) {
   const Tape& tape = settings.tape;
   const Single length = FromWholeNumber(TapeLength(tape));
   const Single start = TimeAt(tape, settings.capture_start);
   if (start > length) return LabelRefusal{0, "the capture start is past the tape's length"};
-  // The chapter before the one read last: its end is the next one's start.
+  // A moment of the tape as a time in the capture, which may lie before it.
+  const auto in_capture = [&](double minutes) {
+    return Elapsed(start, minutes) + settings.offset_ms;
+  };
+  // The chapter before the one read last, its start as yet unclamped: its
+  // end is the next one's start.
   std::optional<Chapter> held;
   int held_line = 0;
+  // The label read last, kept or not: readings go forwards from it.
+  struct Read {
+    U128 reading = 0;
+    int line = 0;
+    std::int64_t ms = 0;
+  };
+  std::optional<Read> last;
+  const auto emit = [&](std::int64_t end) {
+    held->start_ms = std::max<std::int64_t>(held->start_ms, 0);
+    held->end_ms = end;
+    each(*held);
+  };
   for (;;) {
     std::variant<std::optional<Label>, LabelRefusal> next = labels.Next();
     if (LabelRefusal* refusal = std::get_if<LabelRefusal>(&next)) return std::move(*refusal);
     std::optional<Label>& label = std::get<std::optional<Label>>(next);
     if (!label) break;
     const std::string reading = "reading " + CountText(label->reading);
-    if (held && label->reading < held->reading) {
+    if (last && label->reading < last->reading) {
       return LabelRefusal{label->line,
-                          reading + " comes before the one above it, " + CountText(held->reading)};
-    }
-    if (label->reading < settings.capture_start) {
-      return LabelRefusal{label->line, reading + " comes before the capture start, " +
-                                           CountText(settings.capture_start)};
+                          reading + " comes before the one above it, " + CountText(last->reading)};
     }
     const Single time = TimeAt(tape, label->reading);
     if (time > length) {
       return LabelRefusal{label->line, reading + " is past the tape's length, " +
                                            std::to_string(TapeLength(tape)) + " minutes"};
     }
-    const Chapter chapter{.reading = label->reading,
-                          .start_ms = Elapsed(start, time.ToFloat()),
-                          .end_ms = 0,
-                          .title = std::move(label->title)};
-    if (held) {
-      held->end_ms = chapter.start_ms;
-      each(*held);
+    const std::int64_t ms = in_capture(time.ToFloat());
+    const std::optional<Read> before = last;
+    last = Read{label->reading, label->line, ms};
+    if (settings.duration_ms && ms >= *settings.duration_ms) {
+      note({label->line, reading + ", " + Titled(label->title) + ", is left out: it starts at " +
+                             CaptureTime(ms) + ", at or past the capture's end at " +
+                             CaptureTime(*settings.duration_ms)});
+      continue;
     }
-    held = chapter;
+    // Below the duration, the label read before is the one held.
+    if (before && before->ms == ms) {
+      if (!settings.join_equal) {
+        return LabelRefusal{label->line, reading + " starts at the same time as reading " +
+                                             CountText(before->reading) + " on line " +
+                                             std::to_string(before->line) + ", " + CaptureTime(ms) +
+                                             ": give one of them another reading, or join their "
+                                             "titles (--join-equal)"};
+      }
+      if (held->title.size() + label->title.size() + 3 > kMostLabelBytes) {
+        return LabelRefusal{label->line,
+                            "titles joined to more than 64 KiB (65,536 bytes): a list holds "
+                            "shorter ones"};
+      }
+      held->title += " / " + label->title;
+      continue;
+    }
+    if (held && ms <= 0) {
+      note({held_line, "reading " + CountText(held->reading) + ", " + Titled(held->title) +
+                           ", is left out: the capture begins after its programme"});
+    } else if (held) {
+      emit(ms);
+    }
+    held = Chapter{
+        .reading = label->reading, .start_ms = ms, .end_ms = 0, .title = std::move(label->title)};
     held_line = label->line;
   }
-  if (!held) return LabelRefusal{0, "the label list holds no label"};
-  double end_minutes = length.ToFloat();
+  if (!held) {
+    if (last) return LabelRefusal{0, "no label starts before the capture's end"};
+    return LabelRefusal{0, "the label list holds no label"};
+  }
+  std::int64_t end = in_capture(length.ToFloat());
   if (settings.end) {
     if (*settings.end < held->reading) {
       return LabelRefusal{held_line, "the end, reading " + CountText(*settings.end) +
                                          ", comes before this label's reading"};
     }
-    const Single end = TimeAt(tape, *settings.end);
-    if (end > length) return LabelRefusal{0, "the end is past the tape's length"};
-    end_minutes = end.ToFloat();
+    const Single at = TimeAt(tape, *settings.end);
+    if (at > length) return LabelRefusal{0, "the end is past the tape's length"};
+    end = in_capture(at.ToFloat());
   }
-  held->end_ms = Elapsed(start, end_minutes);
-  each(*held);
+  if (settings.duration_ms && (!settings.end || *settings.duration_ms < end)) {
+    end = *settings.duration_ms;
+  }
+  if (end <= 0) {
+    return LabelRefusal{0,
+                        "the chapters end at " + CaptureTime(end) + ", before the capture begins"};
+  }
+  emit(end);
   return std::nullopt;
 }
 
@@ -101,8 +187,9 @@ std::variant<ChapterFile, LabelRefusal> MakeChapterFile(std::string_view label_l
                                                         const ChapterSettings& settings) {
   LabelReader labels(TextLabelSource(label_list));
   ChapterFile file;
-  const std::optional<LabelRefusal> refusal =
-      EachChapter(labels, settings, [&](const Chapter& c) { file.chapters.push_back(c); });
+  const std::optional<LabelRefusal> refusal = EachChapter(
+      labels, settings, [&](const Chapter& c) { file.chapters.push_back(c); },
+      [&](LabelNote n) { file.notes.push_back(std::move(n)); });
   if (refusal) return *refusal;
   file.resolution = ResolutionLine(settings.tape);
   file.bytes = WriteChapterFile(file.chapters, settings.format, file.resolution);

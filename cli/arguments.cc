@@ -15,7 +15,7 @@ namespace {
 using Mode = Question::Mode;
 
 // What an option does once read.
-enum class Kind { kHelp, kVersion, kValue, kMode };
+enum class Kind { kHelp, kVersion, kValue, kFlag, kMode };
 
 // Every option the program takes: the value options here, and each
 // question's own from the question table. Abbreviations are matched against
@@ -27,6 +27,7 @@ struct OptionSpec {
   Kind kind;
   std::optional<std::string> Question::*value = nullptr;  // for kValue
   Mode mode = Mode::kMinutes;                             // for kMode
+  bool Question::*flag = nullptr;                         // for kFlag
 };
 constexpr OptionSpec kValueOptions[] = {
     {'h', "help", Kind::kHelp},
@@ -38,6 +39,9 @@ constexpr OptionSpec kValueOptions[] = {
     {'\0', "step", Kind::kValue, &Question::step},
     {'\0', "capture-start", Kind::kValue, &Question::capture_start},
     {'\0', "end", Kind::kValue, &Question::end},
+    {'\0', "offset", Kind::kValue, &Question::offset},
+    {'\0', "duration", Kind::kValue, &Question::duration},
+    {'\0', "join-equal", Kind::kFlag, nullptr, Mode::kMinutes, &Question::join_equal},
     {'o', "output", Kind::kValue, &Question::output},
 };
 
@@ -177,6 +181,10 @@ class QuestionReader {
     if (seen && option.kind != Kind::kMode) return match.name + " given twice";
     if (option.kind == Kind::kMode) return TakeMode(match);
     seen = true;
+    if (option.kind == Kind::kFlag) {
+      question_.*option.flag = true;
+      return std::nullopt;
+    }
     if (match.attached) {
       question_.*option.value = std::string(*match.attached);
       return std::nullopt;

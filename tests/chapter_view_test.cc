@@ -102,9 +102,7 @@ TEST(ChapterView, RefusesNamingTheField) {
        "Capture start: a reading is a whole number of at most 39 digits"},
       {"", "1 2", "csv", "0,A\n",
        "Capture start: a reading is a whole number of at most 39 digits"},
-      {"", "", "srt", "0,A\n", "Format: ffmetadata, mkv, vtt, text or csv is expected"},
-      {"", "500", "csv", "0,A\n",
-       "Label list, line 1: reading 0 comes before the capture start, 500"},
+      {"", "", "srt", "0,A\n", "Format: ffmetadata, mkv, vtt, text, csv or ogm is expected"},
       {"", "", "csv", "title\n10,A\n5,B\n",
        "Label list, line 3: reading 5 comes before the one "
        "above it, 10"},
