@@ -25,7 +25,8 @@ TEST(Respond, HelpNamesEveryOptionWithinEightyColumns) {
   EXPECT_TRUE(help.out.ends_with("\n"));
   for (std::string_view option :
        {"-h, --help", "--version", "-t, --tape", "-s, --speed", "-H, --hour", "--format FORM",
-        "--at", "--chart", "--step", "--left", "--fit"}) {
+        "--at", "--chart", "--step", "--left", "--fit", "--offset [-]TIME", "--duration TIME",
+        "--join-equal", "ogm", "-map 0"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   std::istringstream lines(help.out);
