@@ -30,7 +30,7 @@ constexpr std::string_view kUsage =
     "  --fit READING MINUTES  where a recording that long ends (status 1: no room)\n"
     "  --calibrate READING=TIME...  the -H that fits; TIME H:MM:SS, M:SS, M minutes\n"
     "  --chapters FILE [--capture-start READING] [--end READING] [--join-equal]\n"
-    "    [--offset [-]TIME] [--duration TIME]  chapters (TIME.mmm too; M: seconds)\n"
+    "    --offset [-]TIME, --duration TIME  its capture's (TIME.mmm too; M: seconds)\n"
     "  --to-hour H2 READING...  the readings on a recorder whose -H is H2\n"
     "Example: printf '0,News\\n1000,\"Film, part 1\"\\n' > labels.csv  (reading,title)\n"
     "  quillmere -t T-120 -s SP -H 3500 --chapters labels.csv > chapters.txt\n"

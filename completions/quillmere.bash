@@ -15,15 +15,17 @@ _quillmere() {
     [[ $prev == --* ]] || return
   fi
   local long='--help --version --tape --speed --hour --format --output --step --capture-start
-    --end --at --chart --left --fit --calibrate --chapters --to-hour'
-  local forms='text csv ffmetadata mkv vtt'
+    --end --offset --duration --join-equal --at --chart --left --fit --calibrate --chapters
+    --to-hour'
+  local forms='text csv ffmetadata mkv vtt ogm'
   local values=
   case $prev in
     -t | --tape) values='T-60 T-120' ;;
     -s | --speed) values='SP EP LP SLP' ;;
     --format) values=$forms ;;
     --chapters | -o | --output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-    -H | --hour | --step | --capture-start | --end | --to-hour) return ;;  # a number of the user's own
+    -H | --hour | --step | --capture-start | --end | --offset | --duration | --to-hour)
+      return ;;  # a number or a time of the user's own
   esac
   # Where "=" is not a word break, the option and its value are one word,
   # all of which the completion replaces.
