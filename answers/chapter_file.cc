@@ -85,7 +85,9 @@ std::string Head(ChapterFormat format, std::string_view note) {
     case ChapterFormat::kVtt: return "WEBVTT\n\nNOTE " + std::string(note) + "\n";
     case ChapterFormat::kText: return "";
     case ChapterFormat::kCsv: return "reading,start,end,title\n";
-    case ChapterFormat::kOgm: return "";
+    // A byte order mark: without one mkvmerge reads the names in the
+    // locale's charset, and in the C locale drops every name that is not ASCII.
+    case ChapterFormat::kOgm: return "\xef\xbb\xbf";
   }
   return {};
 }

@@ -47,7 +47,8 @@ class ChapterWriter {
 // holds one. Each format's special characters are escaped as its reader
 // wants; WebVTT, text and OGM, a line a title, show a title's line ends as
 // blanks. OGM's simple chapters (CHAPTER01=HH:MM:SS.mmm, CHAPTER01NAME=)
-// hold no end: the next chapter's start, or the video's, ends each.
+// hold no end: the next chapter's start, or the video's, ends each; the
+// file starts with a UTF-8 byte order mark, which tells mkvmerge the charset.
 std::string WriteChapterFile(std::span<const Chapter> chapters, ChapterFormat format,
                              std::string_view note);
 

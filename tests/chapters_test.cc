@@ -325,6 +325,7 @@ TEST(Chapters, WriteOgmChaptersWithoutEnds) {
   const std::vector<Chapter> chapters = {{0, 0, 725103, "A = B"},
                                          {1000, 725103, 3309951, "two\nlines"}};
   EXPECT_EQ(WriteChapterFile(chapters, ChapterFormat::kOgm, "NOTE"),
+            "\xef\xbb\xbf"
             "CHAPTER01=00:00:00.000\nCHAPTER01NAME=A = B\n"
             "CHAPTER02=00:12:05.103\nCHAPTER02NAME=two lines\n");
   EXPECT_EQ(ChapterFormatNamed("OGM"), ChapterFormat::kOgm);
