@@ -1,5 +1,6 @@
 #include "answers/chapter_file.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "answers/answers.h"
@@ -84,6 +85,9 @@ std::string Head(ChapterFormat format, std::string_view note) {
     case ChapterFormat::kVtt: return "WEBVTT\n\nNOTE " + std::string(note) + "\n";
     case ChapterFormat::kText: return "";
     case ChapterFormat::kCsv: return "reading,start,end,title\n";
+    // A byte order mark: without one mkvmerge reads the names in the
+    // locale's charset, and in the C locale drops every name that is not ASCII.
+    case ChapterFormat::kOgm: return "\xef\xbb\xbf";
   }
   return {};
 }
@@ -121,6 +125,12 @@ std::string Entry(ChapterFormat format, const Chapter& c, int number) {
     case ChapterFormat::kCsv:
       return CountText(c.reading) + "," + ClockText(c.start_ms, ClockForm::kMilliseconds) + "," +
              ClockText(c.end_ms, ClockForm::kMilliseconds) + "," + CsvField(c.title) + "\n";
+    case ChapterFormat::kOgm: {
+      char key[24];  // two digits at least, as mkvmerge writes them
+      std::snprintf(key, sizeof key, "CHAPTER%02d", number);
+      return std::string(key) + "=" + ClockText(c.start_ms, ClockForm::kPadded) + "\n" + key +
+             "NAME=" + Escaped(c.title, OneLine) + "\n";
+    }
   }
   return {};
 }
@@ -141,11 +151,13 @@ std::optional<ChapterFormat> ChapterFormatNamed(std::string_view name) {
   if (lower == "vtt") return ChapterFormat::kVtt;
   if (lower == "text") return ChapterFormat::kText;
   if (lower == "csv") return ChapterFormat::kCsv;
+  if (lower == "ogm") return ChapterFormat::kOgm;
   return std::nullopt;
 }
 
 bool HoldsComment(ChapterFormat format) {
-  return format != ChapterFormat::kText && format != ChapterFormat::kCsv;
+  return format != ChapterFormat::kText && format != ChapterFormat::kCsv &&
+         format != ChapterFormat::kOgm;
 }
 
 ChapterWriter::ChapterWriter(ChapterFormat format, std::string_view note,

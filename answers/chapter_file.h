@@ -12,9 +12,9 @@
 
 namespace quillmere {
 
-enum class ChapterFormat { kFfmetadata, kMkv, kVtt, kText, kCsv };
+enum class ChapterFormat { kFfmetadata, kMkv, kVtt, kText, kCsv, kOgm };
 
-// "ffmetadata", "mkv", "vtt", "text" or "csv", in any case; nullopt else.
+// "ffmetadata", "mkv", "vtt", "text", "csv" or "ogm", in any case; nullopt else.
 std::optional<ChapterFormat> ChapterFormatNamed(std::string_view name);
 
 // Whether the format holds a comment, where a file states the model's
@@ -45,7 +45,10 @@ class ChapterWriter {
 
 // The file, with `note` (one line, no "--") as its comment where the format
 // holds one. Each format's special characters are escaped as its reader
-// wants; WebVTT and text, a line a title, show a title's line ends as blanks.
+// wants; WebVTT, text and OGM, a line a title, show a title's line ends as
+// blanks. OGM's simple chapters (CHAPTER01=HH:MM:SS.mmm, CHAPTER01NAME=)
+// hold no end: the next chapter's start, or the video's, ends each; the
+// file starts with a UTF-8 byte order mark, which tells mkvmerge the charset.
 std::string WriteChapterFile(std::span<const Chapter> chapters, ChapterFormat format,
                              std::string_view note);
 

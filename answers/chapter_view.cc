@@ -105,6 +105,7 @@ FileKind KindOf(ChapterFormat format) {
     case ChapterFormat::kVtt: return {"chapters.vtt", "text/vtt;charset=utf-8"};
     case ChapterFormat::kText: return {"chapters.txt", "text/plain;charset=utf-8"};
     case ChapterFormat::kCsv: return {"chapters.csv", "text/csv;charset=utf-8"};
+    case ChapterFormat::kOgm: return {"chapters-ogm.txt", "text/plain;charset=utf-8"};
   }
   return {};
 }
@@ -119,17 +120,34 @@ ChapterViewAnswer AnswerChapterView(const ChapterViewQuestion& question) {
     return answer;
   };
   const std::optional<ChapterFormat> format = ChapterFormatNamed(question.format);
-  if (!format) return refuse("Format: ffmetadata, mkv, vtt, text or csv is expected");
+  if (!format) return refuse("Format: ffmetadata, mkv, vtt, text, csv or ogm is expected");
   ChapterSettings settings{.tape = BuiltInTape(question.type, question.speed, {}),
                            .capture_start = 0,
                            .end = {},
-                           .format = *format};
+                           .format = *format,
+                           .offset_ms = 0,
+                           .duration_ms = {},
+                           .join_equal = question.join_equal};
   const std::vector<std::string_view> start = Fields(question.capture_start);
   if (!start.empty()) {
     const std::optional<Reading> reading =
         start.size() == 1 ? ParseReading(start[0]) : std::nullopt;
     if (!reading) return refuse("Capture start: " + std::string(kReadingForm));
     settings.capture_start = reading->count;
+  }
+  const std::vector<std::string_view> offset = Fields(question.offset);
+  if (!offset.empty()) {
+    const std::optional<std::int64_t> ms =
+        offset.size() == 1 ? ReadOffset(offset[0]) : std::nullopt;
+    if (!ms) return refuse("Offset: " + std::string(kOffsetForm));
+    settings.offset_ms = *ms;
+  }
+  const std::vector<std::string_view> duration = Fields(question.duration);
+  if (!duration.empty()) {
+    const std::optional<std::int64_t> ms =
+        duration.size() == 1 ? ReadDuration(duration[0]) : std::nullopt;
+    if (!ms) return refuse("Duration: " + std::string(kDurationForm));
+    settings.duration_ms = *ms;
   }
   Hour hour = HourFor(question);
   if (!hour.calibration) return refuse(std::move(hour.text));
@@ -142,6 +160,9 @@ ChapterViewAnswer AnswerChapterView(const ChapterViewQuestion& question) {
     return refuse("Label list" + where + ": " + refusal->message);
   }
   ChapterFile& file = std::get<ChapterFile>(made);
+  for (const LabelNote& note : file.notes) {
+    answer.notes.push_back("Label list, line " + std::to_string(note.line) + ": " + note.message);
+  }
   for (const Chapter& c : file.chapters) {
     answer.rows.push_back({.reading = CountText(c.reading),
                            .start = ClockText(c.start_ms, ClockForm::kMilliseconds),

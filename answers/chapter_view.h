@@ -17,6 +17,9 @@ struct ChapterViewQuestion {
   Speed speed = Speed::kSP;
   std::string_view points;         // READING=TIME, apart by blanks, commas or line ends; or none
   std::string_view capture_start;  // a reading; blank is 0
+  std::string_view offset = {};    // [-]TIME; blank is none
+  std::string_view duration = {};  // TIME; blank is none
+  bool join_equal = false;         // labels of one time become one chapter
   std::string_view format;         // as ChapterFormatNamed takes it
   std::string_view list;           // the label list's text
 };
@@ -32,6 +35,7 @@ struct ChapterViewAnswer {
   std::string hour;        // the one-hour reading in effect, and where it comes from
   std::string resolution;  // how far apart the model's times can lie
   std::vector<ChapterRow> rows;
+  std::vector<std::string> notes;  // each label left out, with its line
   std::string file_name, media_type;
   std::string bytes;  // the file, exactly as the command line writes it
 };

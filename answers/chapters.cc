@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "answers/clock_time.h"
+
 namespace quillmere {
 
 namespace {
@@ -31,6 +33,35 @@ std::int64_t Elapsed(double from, double to) {
   return static_cast<std::int64_t>(std::floor((to - from) * 1000.0 + 0.5));
 }
 
+// The tape's length in seconds, beyond which the built-in model refuses a
+// reading; real tapes run on past their label, so a curve only notes it.
+double LengthSeconds(const Tape& tape) { return TapeLength(tape) * 60.0; }
+bool PastTheEnd(const Tape& tape, double seconds) {
+  return !tape.curve && seconds > LengthSeconds(tape);
+}
+
+// A time in the capture as messages show it: one before its start with "-".
+std::string CaptureTime(std::int64_t ms) {
+  std::string text = ClockText(ms < 0 ? -ms : ms, ClockForm::kMilliseconds);
+  if (ms < 0) text.insert(text.begin(), '-');  // not a sum: GCC 12 warns falsely about it
+  return text;
+}
+
+// A title as a note names it, quoted: the label reader took only UTF-8
+// with no control character but tabs and line ends, which become blanks;
+// a long one is cut at a character's start.
+std::string Titled(std::string_view title) {
+  constexpr std::size_t kMostShown = 45;
+  std::size_t cut = title.size();
+  if (cut > kMostShown) {
+    cut = kMostShown;
+    while ((static_cast<unsigned char>(title[cut]) & 0xc0) == 0x80) --cut;
+  }
+  std::string shown = "\"";
+  for (char c : title.substr(0, cut)) shown += c == '\t' || c == '\n' ? ' ' : c;
+  return shown + (cut < title.size() ? "...\"" : "\"");
+}
+
 std::string Decimal(double x) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", x);
@@ -39,14 +70,20 @@ std::string Decimal(double x) {
   return s;
 }
 
-// The tape's length in seconds, beyond which the built-in model refuses a
-// reading; real tapes run on past their label, so a curve only notes it.
-double LengthSeconds(const Tape& tape) { return TapeLength(tape) * 60.0; }
-bool PastTheEnd(const Tape& tape, double seconds) {
-  return !tape.curve && seconds > LengthSeconds(tape);
+}  // namespace
+
+std::optional<std::int64_t> ReadOffset(std::string_view text) {
+  const bool minus = text.starts_with('-');
+  const std::optional<std::int64_t> ms = ParseTimeMs(text.substr(minus ? 1 : 0));
+  if (!ms) return std::nullopt;
+  return minus ? -*ms : *ms;
 }
 
-}  // namespace
+std::optional<std::int64_t> ReadDuration(std::string_view text) {
+  const std::optional<std::int64_t> ms = ParseTimeMs(text);
+  if (!ms || *ms == 0) return std::nullopt;
+  return ms;
+}
 
 std::string ResolutionLine(const Tape& tape) {
   if (tape.curve) {
@@ -61,28 +98,42 @@ std::string ResolutionLine(const Tape& tape) {
 
 std::optional<LabelRefusal> EachChapter(LabelReader& labels, const ChapterSettings& settings,
                                         const std::function<void(const Chapter&)>& each,
+                                        const std::function<void(LabelNote)>& note,
                                         std::string& past_the_end) {
   const Tape& tape = settings.tape;
   const std::optional<double> start = TimeAt(tape, settings.capture_start);
   if (!start) return LabelRefusal{0, "the capture start is past the curve's peak"};
   if (PastTheEnd(tape, *start))
     return LabelRefusal{0, "the capture start is past the tape's length"};
-  // The chapter before the one read last: its end is the next one's start.
+  // A moment of the tape as a time in the capture, which may lie before it.
+  const auto in_capture = [&](double seconds) {
+    return Elapsed(*start, seconds) + settings.offset_ms;
+  };
+  // The chapter before the one read last, its start as yet unclamped: its
+  // end is the next one's start.
   std::optional<Chapter> held;
   int held_line = 0;
+  // The label read last, kept or not: readings go forwards from it.
+  struct Read {
+    U128 reading = 0;
+    int line = 0;
+    std::int64_t ms = 0;
+  };
+  std::optional<Read> last;
+  const auto emit = [&](std::int64_t end) {
+    held->start_ms = std::max<std::int64_t>(held->start_ms, 0);
+    held->end_ms = end;
+    each(*held);
+  };
   for (;;) {
     std::variant<std::optional<Label>, LabelRefusal> next = labels.Next();
     if (LabelRefusal* refusal = std::get_if<LabelRefusal>(&next)) return std::move(*refusal);
     std::optional<Label>& label = std::get<std::optional<Label>>(next);
     if (!label) break;
     const std::string reading = "reading " + CountText(label->reading);
-    if (held && label->reading < held->reading) {
+    if (last && label->reading < last->reading) {
       return LabelRefusal{label->line,
-                          reading + " comes before the one above it, " + CountText(held->reading)};
-    }
-    if (label->reading < settings.capture_start) {
-      return LabelRefusal{label->line, reading + " comes before the capture start, " +
-                                           CountText(settings.capture_start)};
+                          reading + " comes before the one above it, " + CountText(last->reading)};
     }
     const std::optional<double> time = TimeAt(tape, label->reading);
     if (!time) return LabelRefusal{label->line, reading + " is past the curve's peak"};
@@ -94,33 +145,69 @@ std::optional<LabelRefusal> EachChapter(LabelReader& labels, const ChapterSettin
       past_the_end = reading + " lies past the tape's nominal length, " +
                      std::to_string(TapeLength(tape)) + " minutes";
     }
-    const Chapter chapter{.reading = label->reading,
-                          .start_ms = Elapsed(*start, *time),
-                          .end_ms = 0,
-                          .title = std::move(label->title)};
-    if (held) {
-      held->end_ms = chapter.start_ms;
-      each(*held);
+    const std::int64_t ms = in_capture(*time);
+    const std::optional<Read> before = last;
+    last = Read{label->reading, label->line, ms};
+    if (settings.duration_ms && ms >= *settings.duration_ms) {
+      note({label->line, reading + ", " + Titled(label->title) + ", is left out: it starts at " +
+                             CaptureTime(ms) + ", at or past the capture's end at " +
+                             CaptureTime(*settings.duration_ms)});
+      continue;
     }
-    held = chapter;
+    // Below the duration, the label read before is the one held.
+    if (before && before->ms == ms) {
+      if (!settings.join_equal) {
+        return LabelRefusal{label->line, reading + " starts at the same time as reading " +
+                                             CountText(before->reading) + " on line " +
+                                             std::to_string(before->line) + ", " + CaptureTime(ms) +
+                                             ": give one of them another reading, or join their "
+                                             "titles (--join-equal)"};
+      }
+      if (held->title.size() + label->title.size() + 3 > kMostLabelBytes) {
+        return LabelRefusal{label->line,
+                            "titles joined to more than 64 KiB (65,536 bytes): a list holds "
+                            "shorter ones"};
+      }
+      held->title += " / " + label->title;
+      continue;
+    }
+    if (held && ms <= 0) {
+      note({held_line, "reading " + CountText(held->reading) + ", " + Titled(held->title) +
+                           ", is left out: the capture begins after its programme"});
+    } else if (held) {
+      emit(ms);
+    }
+    held = Chapter{
+        .reading = label->reading, .start_ms = ms, .end_ms = 0, .title = std::move(label->title)};
     held_line = label->line;
   }
-  if (!held) return LabelRefusal{0, "the label list holds no label"};
-  double end_seconds = LengthSeconds(tape);
+  if (!held) {
+    if (last) return LabelRefusal{0, "no label starts before the capture's end"};
+    return LabelRefusal{0, "the label list holds no label"};
+  }
+  std::int64_t end = in_capture(LengthSeconds(tape));
   if (settings.end) {
     if (*settings.end < held->reading) {
       return LabelRefusal{held_line, "the end, reading " + CountText(*settings.end) +
                                          ", comes before this label's reading"};
     }
-    const std::optional<double> end = TimeAt(tape, *settings.end);
-    if (!end) return LabelRefusal{0, "the end is past the curve's peak"};
-    if (PastTheEnd(tape, *end)) return LabelRefusal{0, "the end is past the tape's length"};
-    end_seconds = *end;
+    const std::optional<double> at = TimeAt(tape, *settings.end);
+    if (!at) return LabelRefusal{0, "the end is past the curve's peak"};
+    if (PastTheEnd(tape, *at)) return LabelRefusal{0, "the end is past the tape's length"};
+    end = in_capture(*at);
+  } else {
+    // On a curve the labels may run past the nominal length: the last
+    // chapter then ends where it starts, unless --end says more.
+    end = std::max(end, held->start_ms);
   }
-  // On a curve the labels may run past the nominal length: the last chapter
-  // then ends where it starts, unless --end says more.
-  held->end_ms = std::max(held->start_ms, Elapsed(*start, end_seconds));
-  each(*held);
+  if (settings.duration_ms && (!settings.end || *settings.duration_ms < end)) {
+    end = *settings.duration_ms;
+  }
+  if (end <= 0) {
+    return LabelRefusal{0,
+                        "the chapters end at " + CaptureTime(end) + ", before the capture begins"};
+  }
+  emit(end);
   return std::nullopt;
 }
 
@@ -129,7 +216,8 @@ std::variant<ChapterFile, LabelRefusal> MakeChapterFile(std::string_view label_l
   LabelReader labels(TextLabelSource(label_list));
   ChapterFile file;
   const std::optional<LabelRefusal> refusal = EachChapter(
-      labels, settings, [&](const Chapter& c) { file.chapters.push_back(c); }, file.past_the_end);
+      labels, settings, [&](const Chapter& c) { file.chapters.push_back(c); },
+      [&](LabelNote n) { file.notes.push_back(std::move(n)); }, file.past_the_end);
   if (refusal) return *refusal;
   file.resolution = ResolutionLine(settings.tape);
   file.bytes = WriteChapterFile(file.chapters, settings.format, file.resolution);

@@ -61,6 +61,31 @@ std::optional<std::int64_t> ParseClockMilliseconds(std::string_view text) {
   return *seconds * 1000 + ms;
 }
 
+std::optional<std::int64_t> ParseTimeMs(std::string_view text) {
+  constexpr std::size_t kMostLeading = 9;
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const bool clock = whole.find(':') != std::string_view::npos;
+  std::int64_t ms = 0;
+  if (clock) {
+    const std::optional<std::int64_t> seconds = ParseClockTime(whole);
+    if (!seconds) return std::nullopt;
+    ms = *seconds * 1000;
+  } else {
+    const std::optional<std::int64_t> seconds = Digits(whole, kMostLeading);
+    if (!seconds) return std::nullopt;
+    ms = *seconds * 1000;
+  }
+  if (point == std::string_view::npos) return ms;
+  const std::string_view fraction = text.substr(point + 1);
+  const std::optional<std::int64_t> digits = Digits(fraction, clock ? 3 : 9);
+  if (!digits) return std::nullopt;
+  // The fraction's digits as nanoseconds, then to the nearest millisecond.
+  std::int64_t ns = *digits;
+  for (std::size_t i = fraction.size(); i < 9; ++i) ns *= 10;
+  return ms + (ns + 500'000) / 1'000'000;
+}
+
 std::int64_t ModelMilliseconds(Single minutes) {
   // Every model time is below 2^41 minutes (the length stops at 2^49, a
   // minute is at least 650 of it), so the product is exact and fits.

@@ -20,6 +20,13 @@ std::optional<std::int64_t> ParseClockTime(std::string_view text);
 // 500 ms). M alone takes none.
 std::optional<std::int64_t> ParseClockMilliseconds(std::string_view text);
 
+// A length of time in milliseconds, written H:MM:SS or M:SS with an
+// optional .mmm (one to three digits), or as plain seconds with an optional
+// fraction of up to nine digits (as ffprobe prints a capture's duration),
+// rounded to the millisecond, halves up; nullopt for any other text. No sign,
+// and at most nine digits before the first colon or point.
+std::optional<std::int64_t> ParseTimeMs(std::string_view text);
+
 // A time of the model (minutes, a Single) to the nearest millisecond, halves
 // up. Exact: the binary32 value times 60000 is exact in a double.
 std::int64_t ModelMilliseconds(Single minutes);

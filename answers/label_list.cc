@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "answers/answers.h"
+#include "answers/list_lines.h"
 #include "answers/shown.h"
 
 namespace quillmere {
@@ -166,6 +167,17 @@ std::size_t Utf8Length(std::string_view text) {
   return n;
 }
 
+// Why a first field is no reading, in the words that help most: a time,
+// or a reading and a title with only a blank between them.
+std::string NotAReading(std::string_view field) {
+  if (std::optional<std::string> time = TimeInsteadOfReading(field, "a label list")) return *time;
+  const std::size_t digits = field.find_first_not_of("0123456789");
+  if (digits > 0 && digits != std::string_view::npos && field[digits] == ' ') {
+    return Shown(field) + ": a reading and its title are apart by a comma or a tab";
+  }
+  return Shown(field) + ": " + std::string(kReadingForm);
+}
+
 std::optional<std::string> TitleRefusal(std::string_view title) {
   if (title.empty()) return "the title is empty";
   for (std::size_t i = 0; i < title.size();) {
@@ -192,6 +204,11 @@ std::variant<std::optional<Label>, LabelRefusal> LabelReader::Next() {
   Reader& reader = *reader_;
   for (; !reader.AtEnd(); reader.EndLine()) {
     reader.StartLabel();
+    if (reader.Peek() == '#') {  // a comment, however long its line
+      while (!reader.AtLineEnd()) reader.Skip(1);
+      if (reader.TooLong()) break;
+      continue;
+    }
     while (!reader.AtLineEnd() && (reader.Peek() == ' ' || reader.Peek() == '\t')) reader.Skip(1);
     if (reader.AtLineEnd()) continue;
     const int line = reader.Line();
@@ -204,10 +221,12 @@ std::variant<std::optional<Label>, LabelRefusal> LabelReader::Next() {
     if (reading.refusal) return refuse(*reading.refusal);
     const char separator = reader.AtLineEnd() ? ',' : reader.Peek();
     const std::optional<Reading> value = ParseReading(reading.text);
-    const bool digits =
-        !reading.text.empty() && reading.text.find_first_not_of("0123456789") == std::string::npos;
-    const bool header = first_ && !digits;
+    const FirstLine kind = first_ ? FirstLineKind(reading.text) : FirstLine::kData;
+    const bool header = kind == FirstLine::kHeader;
     first_ = false;
+    if (kind == FirstLine::kControl && !reader.TooLong()) {
+      return refuse("the first line holds control characters: a label list is text");
+    }
     if (!reader.AtLineEnd()) reader.Skip(1);
     Field title = ReadField(reader, separator);
     if (header) {
@@ -216,7 +235,7 @@ std::variant<std::optional<Label>, LabelRefusal> LabelReader::Next() {
       continue;
     }
     if (reader.TooLong()) return refuse("");
-    if (!value) return refuse(Shown(reading.text) + ": " + std::string(kReadingForm));
+    if (!value) return refuse(NotAReading(reading.text));
     if (title.refusal) return refuse(*title.refusal);
     if (!reader.AtLineEnd()) {
       return refuse("a third field: a title that holds the separator is quoted, \"like, this\"");

@@ -32,10 +32,13 @@ struct LabelRefusal {
 // and a title, separated by the first comma or tab; a field holding that
 // separator, a quote or a line end is quoted as RFC 4180 says ("" for a
 // quote), and a quoted CR LF is one line end. Blanks around an unquoted
-// field go. Blank lines are passed over, and a first line whose reading is
-// not all digits (a header); a UTF-8 byte order mark at the start too. Refused:
-// a third field, an empty title, a title that is not UTF-8 or holds another
-// control character, and a reading that is not one.
+// field go. Blank lines are passed over, and comments (a line whose first
+// byte is '#'; a title may still begin with one when quoted), and a first
+// line whose first field holds no digit (a header, as FirstLineKind says);
+// a UTF-8 byte order mark at the start too. Refused: a first line whose
+// first field holds control characters, a third field, an empty title, a
+// title that is not UTF-8 or holds another control character, and a
+// reading that is not one (a time named as one).
 // A list of more than this many labels is refused at the next one's line,
 // and a label (its line, or the lines its quoted title spans) of more than
 // kMostLabelBytes at its first line, once that much of it is read: so a

@@ -32,7 +32,8 @@ struct Refusal {
 // settings and values as the user typed them, checked only once answered.
 struct Question {
   enum class Mode { kMinutes, kAt, kChart, kLeft, kFit, kCalibrate, kChapters, kToHour };
-  std::optional<std::string> tape, speed, hour, step, format, capture_start, end;
+  std::optional<std::string> tape, speed, hour, step, format, capture_start, end, offset, duration;
+  bool join_equal = false;                 // --join-equal
   std::optional<std::string> output;       // -o FILE; standard output without it
   std::optional<std::string> known_from;   // --known-from FILE; "-" for standard input
   std::vector<std::string> known;          // -k READING=TIME, each as given

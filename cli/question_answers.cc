@@ -313,7 +313,10 @@ WholeAnswer ChaptersOfList(const ChapterQuestion& question, const std::string& n
                                              .list_name = question.list_name,
                                              .capture_start = question.capture_start,
                                              .end = question.end,
-                                             .format = question.format},
+                                             .format = question.format,
+                                             .offset = question.offset,
+                                             .duration = question.duration,
+                                             .join_equal = question.join_equal},
                                             out);
   close(fd);
   return answer;
@@ -407,7 +410,10 @@ int AnswerChapterList(const Question& question, const Settings& settings, Run& r
                                .list_name = name == "-" ? "standard input" : Shown(name),
                                .capture_start = question.capture_start,
                                .end = question.end,
-                               .format = question.format},
+                               .format = question.format,
+                               .offset = question.offset,
+                               .duration = question.duration,
+                               .join_equal = question.join_equal},
                               name, run.out),
                run.out, run.reporter);
 }

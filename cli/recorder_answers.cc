@@ -161,12 +161,18 @@ WholeAnswer AnswerCalibration(const Tape& tape, bool curve, std::span<const std:
 }
 
 WholeAnswer AnswerChapters(const ChapterQuestion& question, std::ostream& out) {
-  ChapterSettings settings{.tape = question.tape, .capture_start = 0, .end = {}, .format = {}};
+  ChapterSettings settings{.tape = question.tape,
+                           .capture_start = 0,
+                           .end = {},
+                           .format = {},
+                           .offset_ms = 0,
+                           .duration_ms = {},
+                           .join_equal = question.join_equal};
   if (question.format) {
     const std::optional<ChapterFormat> format = ChapterFormatNamed(*question.format);
     if (!format) {
       return RefusedAnswer("--format " + Shown(*question.format) +
-                           ": ffmetadata, mkv, vtt, text or csv is expected");
+                           ": ffmetadata, mkv, vtt, text, csv or ogm is expected");
     }
     settings.format = *format;
   }
@@ -180,6 +186,21 @@ WholeAnswer AnswerChapters(const ChapterQuestion& question, std::ostream& out) {
     if (!reading) return RefusedAnswer(NotAReading("--end", *question.end));
     settings.end = *reading;
   }
+  if (question.offset) {
+    const std::optional<std::int64_t> offset = ReadOffset(*question.offset);
+    if (!offset) {
+      return RefusedAnswer("--offset " + Shown(*question.offset) + ": " + std::string(kOffsetForm));
+    }
+    settings.offset_ms = *offset;
+  }
+  if (question.duration) {
+    const std::optional<std::int64_t> duration = ReadDuration(*question.duration);
+    if (!duration) {
+      return RefusedAnswer("--duration " + Shown(*question.duration) + ": " +
+                           std::string(kDurationForm));
+    }
+    settings.duration_ms = *duration;
+  }
   Spool spool;
   const std::string spool_name = "a temporary file in " + Shown(spool.Folder());
   if (spool.Error() != 0) return RefusedAnswer(FailureText(spool_name, spool.Error()));
@@ -188,8 +209,21 @@ WholeAnswer AnswerChapters(const ChapterQuestion& question, std::ostream& out) {
                        [&](std::string_view bytes) { spool.Write(bytes); });
   LabelReader labels([&](std::span<char> into) { return question.list.Read(into); });
   std::string past_the_end;
+  // The first notes in full, the rest counted: a list of a million labels
+  // past the capture's end keeps memory flat.
+  constexpr std::size_t kMostNotes = 20;
+  std::vector<LabelNote> notes;
+  std::size_t more_notes = 0;
   const std::optional<LabelRefusal> refusal = EachChapter(
-      labels, settings, [&](const Chapter& c) { writer.Add(c); }, past_the_end);
+      labels, settings, [&](const Chapter& c) { writer.Add(c); },
+      [&](LabelNote n) {
+        if (notes.size() < kMostNotes) {
+          notes.push_back(std::move(n));
+        } else {
+          ++more_notes;
+        }
+      },
+      past_the_end);
   // A read that failed ended the list early: that, not what it read, is the fault.
   if (question.list.Error() != 0) {
     return RefusedAnswer(FailureText(question.list_name, question.list.Error()));
@@ -201,6 +235,14 @@ WholeAnswer AnswerChapters(const ChapterQuestion& question, std::ostream& out) {
   writer.Finish();
   if (const int error = spool.CopyTo(out)) return RefusedAnswer(FailureText(spool_name, error));
   WholeAnswer answer{.out = "", .err = {}, .exit_status = 0};
+  for (const LabelNote& n : notes) {
+    answer.err.push_back(question.list_name + ", line " + std::to_string(n.line) + ": " +
+                         n.message);
+  }
+  if (more_notes > 0) {
+    answer.err.push_back(question.list_name + ": " + std::to_string(more_notes) + " more " +
+                         (more_notes == 1 ? "label" : "labels") + " left out as above");
+  }
   if (!HoldsComment(settings.format)) answer.err.push_back(resolution);
   if (!past_the_end.empty()) answer.err.push_back(past_the_end);
   return answer;

@@ -34,6 +34,8 @@ struct ChapterQuestion {
   ByteSource& list;       // the label list, read once, as it comes
   std::string list_name;  // as refusals name it: the file, or "standard input"
   std::optional<std::string> capture_start, end, format;  // as typed
+  std::optional<std::string> offset = {}, duration = {};  // as typed
+  bool join_equal = false;
 };
 
 // The chapter file onto `out`, or the refusal of the list's first fault,

@@ -23,7 +23,7 @@ constexpr std::string_view kUsage =
     "  -k, --known R=TIME     a time known at reading R, H:MM:SS[.mmm]: fitted first\n"
     "      --known-from FILE  known points, reading,time a line (- standard input)\n"
     "      --curve, --then R=SPEED  fit T-60, T-120 by a curve; after R, at SPEED\n"
-    "      --format FORM      text or csv; for --chapters also ffmetadata, mkv, vtt\n"
+    "      --format FORM      text or csv; --chapters also ffmetadata, mkv, vtt, ogm\n"
     "  -o, --output FILE      into FILE, which is replaced only once all is written\n"
     "QUESTION is one of (values left out, or -, come from standard input):\n"
     "  READING...             the minutes of tape before each reading\n"
@@ -31,11 +31,11 @@ constexpr std::string_view kUsage =
     "  --chart [--step N]     every N (5) minutes, the first reading reaching it\n"
     "  --left READING...      the minutes of tape left after each reading\n"
     "  --fit READING MINUTES  where a recording that long ends (status 1: no room)\n"
-    "  --calibrate READING=TIME...  the fit of times you know, -H or a curve\n"
-    "  --chapters FILE [--capture-start READING] [--end READING]  a chapter file\n"
+    "  --calibrate READING=TIME...  -H or a curve; TIME H:MM:SS, M:SS or M minutes\n"
+    "  --chapters FILE [--capture-start READING] [--end READING] [--join-equal]\n"
+    "    --offset [-]TIME, --duration TIME  its capture's (TIME.mmm too; M: seconds)\n"
     "  --to-hour H2 READING...  the readings on a recorder whose -H is H2\n"
-    "Example: printf '0,News\\n1000,\"Film, part 1\"\\n' > labels.csv  (reading,title)\n"
-    "  quillmere -t T-120 -s SP -H 3500 --chapters labels.csv > chapters.txt\n"
+    "Example: quillmere -t T-120 -s SP -H 3500 --chapters labels.csv (reading,title)\n"
     "SP to 2890, then EP: quillmere -t T-120 -s SP --then 2890=EP 5000 gives 155\n";
 
 }  // namespace

@@ -92,9 +92,13 @@ bool OptionsFit(const Question& question, const QuestionSpec& spec, Reporter& re
     reporter.RefuseUsage(std::string(spec.option) + " finds the one-hour reading: give it no -H");
     return false;
   }
-  for (const auto& [option, value] :
-       {std::pair{"--capture-start", &question.capture_start}, std::pair{"--end", &question.end}}) {
-    if (*value && !spec.chapter_options) {
+  for (const auto& [option, given] :
+       {std::pair{"--capture-start", question.capture_start.has_value()},
+        std::pair{"--end", question.end.has_value()},
+        std::pair{"--offset", question.offset.has_value()},
+        std::pair{"--duration", question.duration.has_value()},
+        std::pair{"--join-equal", question.join_equal}}) {
+    if (given && !spec.chapter_options) {
       reporter.RefuseUsage(std::string(option) + " goes with " +
                            TakerOf(&QuestionSpec::chapter_options));
       return false;
@@ -179,7 +183,7 @@ std::string_view Trimmed(std::string_view text) {
 Question WithoutBlanks(Question question) {
   for (std::optional<std::string>* value :
        {&question.tape, &question.speed, &question.hour, &question.step, &question.format,
-        &question.capture_start, &question.end}) {
+        &question.capture_start, &question.end, &question.offset, &question.duration}) {
     if (*value) **value = Trimmed(**value);
   }
   for (std::vector<std::string>* values : {&question.known, &question.then}) {

@@ -15,9 +15,9 @@ _quillmere() {
     [[ $prev == --* ]] || return
   fi
   local long='--help --version --tape --speed --hour --known --known-from --curve --then
-    --format --output --step --capture-start --end --at --chart --left --fit --calibrate
-    --chapters --to-hour'
-  local forms='text csv ffmetadata mkv vtt'
+    --format --output --step --capture-start --end --offset --duration --join-equal --at
+    --chart --left --fit --calibrate --chapters --to-hour'
+  local forms='text csv ffmetadata mkv vtt ogm'
   local tapes='T-60 T-120 T-160 T-180 T-210 E-180 E-240 E-300'
   local values=
   case $prev in
@@ -25,8 +25,9 @@ _quillmere() {
     -s | --speed) values='SP EP LP SLP' ;;
     --format) values=$forms ;;
     --chapters | --known-from | -o | --output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-    # A number, or READING=TIME and READING=SPEED, of the user's own.
-    -H | --hour | --step | --capture-start | --end | --to-hour | -k | --known | --then) return ;;
+    # A number, a time, or READING=TIME and READING=SPEED, of the user's own.
+    -H | --hour | --step | --capture-start | --end | --offset | --duration | --to-hour | -k | \
+      --known | --then) return ;;
   esac
   # Where "=" is not a word break, the option and its value are one word,
   # all of which the completion replaces.

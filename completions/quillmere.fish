@@ -11,7 +11,7 @@ complete -c quillmere -s k -l known -x -d 'A time you know at a reading: READING
 complete -c quillmere -l known-from -r -F -d 'Known points from a file, reading,time a line'
 complete -c quillmere -l curve -d 'Fit T-60 or T-120 by a curve, not the one-hour reading'
 complete -c quillmere -l then -x -d 'After a reading, another speed: READING=SPEED'
-complete -c quillmere -l format -x -a 'text csv ffmetadata mkv vtt' -d 'The form of the answers'
+complete -c quillmere -l format -x -a 'text csv ffmetadata mkv vtt ogm' -d 'The form of the answers'
 complete -c quillmere -s o -l output -r -F -d 'The answers into a file, replaced only once whole'
 complete -c quillmere -l step -x -d "Minutes between the chart's lines"
 complete -c quillmere -l at -d 'The first reading with that many minutes before it'
@@ -22,4 +22,7 @@ complete -c quillmere -l calibrate -d 'The one-hour reading that fits times you 
 complete -c quillmere -l chapters -r -F -d 'A chapter file from a label list'
 complete -c quillmere -l capture-start -x -d 'The reading where the capture began'
 complete -c quillmere -l end -x -d 'The reading where the last chapter ends'
+complete -c quillmere -l offset -x -d 'How much earlier the capture began (- for later)'
+complete -c quillmere -l duration -x -d "The capture's length, where the last chapter ends"
+complete -c quillmere -l join-equal -d 'Labels of one time make one chapter'
 complete -c quillmere -l to-hour -x -d 'Readings on a recorder of another one-hour reading'

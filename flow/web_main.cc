@@ -32,8 +32,9 @@ std::string view_answer;
 // fixed memory.
 constexpr int kMostViewFields = 100000;
 
-// The answer's parts, apart by RS (0x1e), the table's rows by GS (0x1d) and
-// a row's cells by US (0x1f): no title holds one. The file comes last.
+// The answer's parts, apart by RS (0x1e), the table's rows and the notes by
+// GS (0x1d) and a row's cells by US (0x1f): no title holds one. The file
+// comes last.
 std::string PackedRows(const std::vector<ChapterRow>& rows) {
   std::string packed;
   for (const ChapterRow& row : rows) {
@@ -45,9 +46,12 @@ std::string PackedRows(const std::vector<ChapterRow>& rows) {
 
 std::string Packed(const ChapterViewAnswer& answer) {
   const std::string rows = PackedRows(answer.rows);
+  std::string joined;
+  for (const std::string& note : answer.notes) joined += (joined.empty() ? "" : "\x1d") + note;
+  const std::string notes = joined;
   std::string packed;
   for (const std::string* part : {&answer.refusal, &answer.hour, &answer.resolution,
-                                  &answer.file_name, &answer.media_type, &rows}) {
+                                  &answer.file_name, &answer.media_type, &rows, &notes}) {
     packed += *part + '\x1e';
   }
   return packed + answer.bytes;
@@ -110,8 +114,9 @@ EMSCRIPTEN_KEEPALIVE char* quillmere_view_fields(int size) {
   return view_fields.data();
 }
 
-// The view's fields are the known points, the capture start and the format,
-// each NUL-terminated, then the label list to the end. Returns the packed
+// The view's fields are the known points, the capture start, the offset,
+// the duration, the join switch ("1" when on) and the format, each
+// NUL-terminated, then the label list to the end. Returns the packed
 // answer's size (at quillmere_view_answer()), or -1 for a tape or speed
 // that the form does not offer.
 EMSCRIPTEN_KEEPALIVE int quillmere_chapters(int t, int s) {
@@ -126,6 +131,9 @@ EMSCRIPTEN_KEEPALIVE int quillmere_chapters(int t, int s) {
   ChapterViewQuestion question{.type = static_cast<TapeType>(t), .speed = static_cast<Speed>(s)};
   question.points = next();
   question.capture_start = next();
+  question.offset = next();
+  question.duration = next();
+  question.join_equal = next() == "1";
   question.format = next();
   question.list = rest;
   view_answer = Packed(AnswerChapterView(question));

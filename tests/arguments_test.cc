@@ -172,6 +172,12 @@ TEST(ReadArguments, CalibrationChaptersAndAnotherRecorder) {
   chapters.capture_start = "120";
   chapters.end = "5000";
   chapters.format = "vtt";
+  Question fitted = Values({"-"});
+  fitted.mode = Question::Mode::kChapters;
+  fitted.mode_option = "--chapters";
+  fitted.offset = "-0:05";
+  fitted.duration = "5400.5";
+  fitted.join_equal = true;
   Question to_hour = Values({"3400", "1000"});
   to_hour.mode = Question::Mode::kToHour;
   to_hour.mode_option = "--to-hour";
@@ -183,6 +189,11 @@ TEST(ReadArguments, CalibrationChaptersAndAnotherRecorder) {
       {{"--calibrate", "1000=0:12:20", "5000=1:41:30"}, calibrate},
       {{"--capture-start=120", "--chapters", "-", "--end", "5000", "--format", "vtt"}, chapters},
       {{"--capt", "120", "--chap", "-", "--e=5000", "--form=vtt"}, chapters},
+      // A negative offset is a value; --join-equal takes none.
+      {{"--chapters", "-", "--offset", "-0:05", "--dur=5400.5", "--join-equal"}, fitted},
+      {{"--chapters", "-", "--offset=-0:05", "--duration", "5400.5", "--join"}, fitted},
+      {{"--join-equal=yes"}, Refusal{"--join-equal=yes: --join-equal takes no value"}},
+      {{"--join-equal", "--join-equal"}, Refusal{"--join-equal given twice"}},
       {{"--to-hour", "3400", "1000"}, to_hour},
       {{"--to", "3400", "1000"}, to_hour},
       {{"--cha"}, Refusal{"--cha is ambiguous: it could be --chart or --chapters"}},

@@ -78,6 +78,52 @@ TEST(ChapterView, KnownPointsFitTheHourThatTimesTheChapters) {
   EXPECT_EQ(early.media_type, "text/vtt;charset=utf-8");
 }
 
+// The capture's offset and duration, and a joined pair, in the command
+// line's forms; the labels left out are noted with their lines.
+TEST(ChapterView, FitsTheCaptureAsTheCommandLineDoes) {
+  const std::string_view list = "# tape 3\n0,Intro\n1231,Reception\n1233,First dance\n3300,Late\n";
+  const ChapterViewAnswer answer = AnswerChapterView({.type = kT120,
+                                                      .speed = kSP,
+                                                      .points = "",
+                                                      .capture_start = "500",
+                                                      .offset = " -0:02.5 ",
+                                                      .duration = "1500.0004",
+                                                      .join_equal = true,
+                                                      .format = "csv",
+                                                      .list = list});
+  ASSERT_EQ(answer.refusal, "");
+  const std::vector<ChapterRow> rows = {
+      {"0", "0:00:00.000", answer.rows[1].start, "Intro"},
+      {"1231", answer.rows[1].start, "0:25:00.000", "Reception / First dance"}};
+  EXPECT_EQ(answer.rows, rows);
+  EXPECT_EQ(answer.notes,
+            (std::vector<std::string>{"Label list, line 5: reading 3300, \"Late\", is left out: it "
+                                      "starts at 0:49:35.107, at or past the capture's end at "
+                                      "0:25:00.000"}));
+  struct Case {
+    std::string_view offset, duration, refusal;
+  };
+  const Case cases[] = {
+      {"1:2", "", "Offset: an offset is a time"},
+      {"5 6", "", "Offset: an offset is a time"},
+      {"", "0", "Duration: a duration is a time above 0"},
+      {"", "-5", "Duration: a duration is a time above 0"},
+      {"", "",
+       "Label list, line 4: reading 1233 starts at the same time as reading 1231 on line 3"},
+  };
+  for (const Case& c : cases) {
+    const ChapterViewAnswer refused = AnswerChapterView({.type = kT120,
+                                                         .speed = kSP,
+                                                         .points = "",
+                                                         .capture_start = "",
+                                                         .offset = c.offset,
+                                                         .duration = c.duration,
+                                                         .format = "csv",
+                                                         .list = list});
+    EXPECT_TRUE(refused.refusal.starts_with(c.refusal)) << refused.refusal;
+  }
+}
+
 TEST(ChapterView, RefusesNamingTheField) {
   struct Case {
     std::string_view points, capture_start, format, list, refusal;
@@ -102,9 +148,7 @@ TEST(ChapterView, RefusesNamingTheField) {
        "Capture start: a reading is a whole number of at most 39 digits"},
       {"", "1 2", "csv", "0,A\n",
        "Capture start: a reading is a whole number of at most 39 digits"},
-      {"", "", "srt", "0,A\n", "Format: ffmetadata, mkv, vtt, text or csv is expected"},
-      {"", "500", "csv", "0,A\n",
-       "Label list, line 1: reading 0 comes before the capture start, 500"},
+      {"", "", "srt", "0,A\n", "Format: ffmetadata, mkv, vtt, text, csv or ogm is expected"},
       {"", "", "csv", "title\n10,A\n5,B\n",
        "Label list, line 3: reading 5 comes before the one "
        "above it, 10"},

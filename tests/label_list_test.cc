@@ -30,7 +30,8 @@ TEST(LabelList, ReadsReadingsAndTitles) {
   const Case cases[] = {
       {"0,Start\n1000,News\n", {{1, 0, "Start"}, {2, 1000, "News"}}},
       {"reading,title\n0,Start", {{2, 0, "Start"}}},  // a header, no final LF
-      {"-5,A\n1,B\n", {{2, 1, "B"}}},  // any first line without a reading is a header
+      {"Reading,Title\n1,B\n", {{2, 1, "B"}}},        // a first field without a digit is a header
+      {" - \t x\n1,B\n", {{2, 1, "B"}}},
       {"\xef\xbb\xbfReading\tTitle\r\n5\tA\r\n", {{2, 5, "A"}}},  // byte order mark, CR LF
       {"\n  \n10 ,  Padded  \n\n20,B\n", {{3, 10, "Padded"}, {5, 20, "B"}}},
       {"7\tA, with a comma\n", {{1, 7, "A, with a comma"}}},  // a tab separates
@@ -50,6 +51,11 @@ TEST(LabelList, ReadsReadingsAndTitles) {
          "\xf0\x9f\x93\xba"}}},
       {"", {}},
       {"reading,title\n", {}},
+      // Comments, wherever they stand, the first line's among them; a
+      // quoted title may begin with '#', on a line of its own too.
+      {"# my tape\n#\nreading,title\n0,\"#1\"\n# aside, 3\n5,\"x\n# y\"\n",
+       {{4, 0, "#1"}, {6, 5, "x\n# y"}}},
+      {"\xef\xbb\xbf# after a byte order mark\n1,A\n", {{2, 1, "A"}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadLabelList(c.text), Read(c.labels)) << testing::PrintToString(c.text);
@@ -85,6 +91,17 @@ TEST(LabelList, RefusesNamingTheLine) {
        "z\n",
        1, "control character"},                        // C1 CSI
       {"1,a\rz\n", 2, "a reading is a whole number"},  // a CR alone ends the line
+      // A first line with a digit in its first field is a label, and
+      // refused as one: a time, a blank for the separator, a sign.
+      {"0:00,Intro\n", 1, "0:00 is a time; a label list takes counter readings"},
+      {"1:02:03.5\tIntro\n", 1, "1:02:03.5 is a time; a label list takes counter readings"},
+      {"1,A\n12:05,B\n", 2, "12:05 is a time"},
+      {"1230 Reception\n", 1, "1230 Reception: a reading and its title are apart by a comma"},
+      {"1,A\n1230 Reception\n", 2, "1230 Reception: a reading and its title are apart by"},
+      {"-5,A\n1,B\n", 1, "a reading is a whole number"},
+      {"reading1,title\n", 1, "a reading is a whole number"},
+      {std::string_view("\0\0\0\n1,A\n", 7), 1, "the first line holds control characters"},
+      {" #1,A\n", 1, "a reading is a whole number"},  // a comment starts its line
   };
   for (const Case& c : cases) {
     const Read read = ReadLabelList(c.text);

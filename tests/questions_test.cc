@@ -813,9 +813,10 @@ TEST(CommandLine, ALabelListIsReadAsAStreamInFlatMemory) {
     ASSERT_EQ(write(list_fd, list.data(), list.size()), static_cast<ssize_t>(list.size()));
   }
   std::vector<QuietRun> runs;
-  const std::vector<std::string> formats = {"ffmetadata", "mkv", "vtt", "text", "csv"};
+  const std::vector<std::string> formats = {"ffmetadata", "mkv", "vtt", "text", "csv", "ogm"};
+  // 200 labels a reading, of one time each: joined, as they must be.
   for (const std::string& format : formats) {
-    runs.emplace_back(with({list_path, "--format", format}), null_fd);
+    runs.emplace_back(with({list_path, "--join-equal", "--format", format}), null_fd);
   }
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const auto [status, peak_kb, err] = runs[i].Finish();
@@ -925,7 +926,7 @@ TEST(CommandLine, ChaptersFromALabelList) {
       {{"-t", "T-120", "-s", "SP", "--chapters", "/"}, Err("/: Is a directory")},
       {{"-t", "T-120", "-s", "SP", "--end", "100", "200"}, Usage("--end goes with --chapters")},
       {{"-t", "T-120", "-s", "SP", "--chapters", "-", "--format", "srt"},
-       Err("--format srt: ffmetadata, mkv, vtt, text or csv is expected")},
+       Err("--format srt: ffmetadata, mkv, vtt, text, csv or ogm is expected")},
   });
   EXPECT_EQ(Answer({"-t", "T-120", "-s", "SP", "--chapters", "-"}, "0,A\n2000,B\n1500,C\n"),
             Err("standard input, line 3: reading 1500 comes before the one above it, 2000"));
@@ -933,6 +934,42 @@ TEST(CommandLine, ChaptersFromALabelList) {
             Err("standard input, line 2: reading 9000 is past the tape's length, 120 minutes"));
   EXPECT_EQ(Answer({"-t", "T-120", "-s", "SP", "--chapters", "-"}, "0,A\n1000,\n"),
             Err("standard input, line 2: the title is empty"));
+}
+
+// A capture that began inside the second label's programme, 2 s before the
+// counter showed 500, and ran 50 minutes: the labels outside it are named
+// on standard error, which still ends with status 0.
+TEST(CommandLine, ChaptersFitTheCapture) {
+  const std::string list = "# the box's label\n0,Intro\n300,News\n1000,Film\n3300,Late\n";
+  EXPECT_EQ(Answer({"-t", "T-120", "-s", "SP", "--capture-start", "500", "--offset", "2",
+                    "--duration", "2900.0004", "--chapters", "-", "--format", "text"},
+                   list),
+            (Result{"0:00 News\n6:35 Film\n",
+                    "quillmere: standard input, line 2: reading 0, \"Intro\", is left out: the "
+                    "capture begins after its programme\n"
+                    "quillmere: standard input, line 5: reading 3300, \"Late\", is left out: it "
+                    "starts at 0:49:39.607, at or past the capture's end at 0:48:20.000\n"
+                    "quillmere: times from the model, which counts whole blocks of 10 of its "
+                    "counter steps (10 of this counter's): 6.1 s apart at the start of the tape, "
+                    "19.6 s at its end\n",
+                    0}));
+  ExpectAll({
+      {{"-t", "T-120", "-s", "SP", "--offset", "5", "200"}, Usage("--offset goes with --chapters")},
+      {{"-t", "T-120", "-s", "SP", "--join-equal", "200"},
+       Usage("--join-equal goes with --chapters")},
+      {{"-t", "T-120", "-s", "SP", "--chapters", "-", "--offset", "1:2"},
+       Err("--offset 1:2: an offset is a time, with - in front when the capture began after the "
+           "moment it is measured from: H:MM:SS or M:SS with an optional .mmm, or seconds (12.5)")},
+      {{"-t", "T-120", "-s", "SP", "--chapters", "-", "--duration", "0"},
+       Err("--duration 0: a duration is a time above 0: H:MM:SS or M:SS with an optional .mmm, "
+           "or seconds, as ffprobe prints them (5400.023)")},
+  });
+  EXPECT_EQ(Answer({"-t", "T-120", "-s", "SP", "--chapters", "-"}, "0:00,Intro\n"),
+            Err("standard input, line 1: 0:00 is a time; a label list takes counter readings"));
+  const Result joined =
+      Answer({"-t", "T-120", "-s", "SP", "--chapters", "-", "--join-equal", "--format", "text"},
+             "1231,Reception\n1233,First dance\n");
+  EXPECT_EQ(joined.out, "15:35 Reception / First dance\n");
 }
 
 // The first reading on another recorder with as much tape before it: as

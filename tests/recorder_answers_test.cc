@@ -99,8 +99,9 @@ TEST(RecorderAnswers, ChaptersNameTheListAndLineOfARefusal) {
   EXPECT_EQ(answer("0,A\n2000,B\n1500,C\n", {}),
             (WholeAnswer{
                 "", {"labels.csv, line 3: reading 1500 comes before the one above it, 2000"}, 2}));
-  EXPECT_EQ(answer("0,A\n", "srt"),
-            (WholeAnswer{"", {"--format srt: ffmetadata, mkv, vtt, text or csv is expected"}, 2}));
+  EXPECT_EQ(
+      answer("0,A\n", "srt"),
+      (WholeAnswer{"", {"--format srt: ffmetadata, mkv, vtt, text, csv or ogm is expected"}, 2}));
   EXPECT_EQ(answer("0,A\n", {}, "x"),
             (WholeAnswer{
                 "", {"--capture-start x: a reading is a whole number of at most 39 digits"}, 2}));
@@ -116,10 +117,10 @@ TEST(RecorderAnswers, ChaptersNameTheListAndLineOfARefusal) {
   tmpdir ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
   // A fault far down the list: nothing of the chapters above it goes out.
   std::string long_list;
-  for (int i = 0; i < 5000; ++i) long_list += std::to_string(i) + ",Title\n";
+  for (int i = 0; i < 500; ++i) long_list += std::to_string(10 * i) + ",Title\n";  // a block each
   EXPECT_EQ(answer(long_list + "7,Back\n", "csv"),
             (WholeAnswer{
-                "", {"labels.csv, line 5001: reading 7 comes before the one above it, 4999"}, 2}));
+                "", {"labels.csv, line 501: reading 7 comes before the one above it, 4990"}, 2}));
 }
 
 }  // namespace

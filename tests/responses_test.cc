@@ -26,9 +26,11 @@ TEST(Respond, HelpNamesEveryOptionWithinEightyColumns) {
   EXPECT_TRUE(help.out.starts_with("Usage: quillmere [--help | --version] ")) << help.out;
   EXPECT_TRUE(help.out.ends_with("\n"));
   for (std::string_view option :
-       {"-h, --help", "--version", "-t, --tape", "-s, --speed", "-H, --hour", "-k, --known",
-        "--known-from FILE", "--curve", "--then R=SPEED", "--format FORM", "--at", "--chart",
-        "--step", "--left", "--fit", "E- (PAL)", "-o, --output FILE"}) {
+       {"-h, --help",  "--version",         "-t, --tape",       "-s, --speed",     "-H, --hour",
+        "-k, --known", "--known-from FILE", "--curve",          "--then R=SPEED",  "--format FORM",
+        "--at",        "--chart",           "--step",           "--left",          "--fit",
+        "E- (PAL)",    "-o, --output FILE", "--offset [-]TIME", "--duration TIME", "--join-equal",
+        "ogm"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   std::istringstream lines(help.out);

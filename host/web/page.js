@@ -389,6 +389,9 @@ var quillmerePage = (function () {
     speed: document.getElementById('labels-speed'),
     points: document.getElementById('labels-points'),
     start: document.getElementById('labels-start'),
+    offset: document.getElementById('labels-offset'),
+    duration: document.getElementById('labels-duration'),
+    join: document.getElementById('labels-join'),
     list: document.getElementById('labels-list'),
     file: document.getElementById('labels-file'),
     format: document.getElementById('labels-format'),
@@ -413,7 +416,8 @@ var quillmerePage = (function () {
       return;
     }
     const head = encoder.encode(
-        `${labels.points.value}\0${labels.start.value}\0${labels.format.value}\0`);
+        `${labels.points.value}\0${labels.start.value}\0${labels.offset.value}\0` +
+        `${labels.duration.value}\0${labels.join.checked ? 1 : 0}\0${labels.format.value}\0`);
     const at = Module._quillmere_view_fields(head.length + list.length);
     saved = null;
     labels.save.disabled = true;
@@ -430,12 +434,12 @@ var quillmerePage = (function () {
     const bytes = Module.HEAPU8.slice(answer, answer + Math.max(size, 0));
     const parts = [];
     let from = 0;
-    while (parts.length < 6) {
+    while (parts.length < 7) {
       const to = bytes.indexOf(0x1e, from);
       parts.push(decoder.decode(bytes.subarray(from, to)));
       from = to + 1;
     }
-    const [refusal, hour, resolution, name, type, rows] = parts;
+    const [refusal, hour, resolution, name, type, rows, notes] = parts;
     if (refusal) {
       labels.said.textContent = refusal;
       return;
@@ -443,7 +447,8 @@ var quillmerePage = (function () {
     const chapters = rows.split('\x1d').map(row => row.split('\x1f'));
     labels.said.textContent = `${hour} ${chapters.length} ` +
         (chapters.length === 1 ? 'chapter.' : 'chapters.');
-    labels.note.textContent = `The ${resolution}.`;
+    labels.note.textContent = (notes ? notes.split('\x1d').join('. ') + '. ' : '') +
+        `The ${resolution}.`;
     // Roles said outright: on a narrow page the table is laid out as a grid,
     // which would otherwise cost it its rows and cells for screen readers.
     labels.table.tBodies[0].replaceChildren(...chapters.map(cells => {

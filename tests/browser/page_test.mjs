@@ -537,7 +537,8 @@ describe('the page for everyone', () => {
     await page.getByRole('button', { name: 'Tape labels' }).focus();
     await page.keyboard.press('Enter');
     await page.locator('#labels').waitFor({ state: 'visible' });
-    const fields = ['Tape type', 'Speed', 'Known points (optional)', 'Capture start', 'Label list',
+    const fields = ['Tape type', 'Speed', 'Known points (optional)', 'Capture start',
+      'Offset (optional)', 'Duration (optional)', 'Label list', 'Join labels of the same time',
       'Open a CSV file', 'Format', 'Save the chapter file', 'How to use'];
     for (const name of fields) {
       await page.keyboard.press('Tab');
@@ -855,7 +856,20 @@ function commandLineFile(options, list) {
   const args = ['-t', options.tape, '-s', options.speed, '--capture-start', options.start || '0',
     '--format', options.format, '--chapters', '-'];
   if (options.hour) args.push('-H', options.hour);
-  return execFileSync(chaptersProgram, args, { input: list });
+  if (options.offset) args.push(`--offset=${options.offset}`);
+  if (options.duration) args.push('--duration', options.duration);
+  if (options.join) args.push('--join-equal');
+  return execFileSync(chaptersProgram, args, { input: list, stdio: ['pipe', 'pipe', 'pipe'] });
+}
+
+// The command line's refusal of the same input: its words after the line.
+function commandLineRefusal(options, list) {
+  try {
+    commandLineFile(options, list);
+  } catch (error) {
+    return error.stderr.toString().split('\n')[0].replace(/^quillmere: standard input, /, '');
+  }
+  return '(taken)';
 }
 
 const tapeValues = { 'T-60': '1', 'T-120': '2' };
@@ -873,11 +887,13 @@ async function fillLabels(page, options, list) {
   await page.getByLabel('Tape type').selectOption(tapeValues[options.tape]);
   await page.getByLabel('Speed').selectOption(speedValues[options.speed]);
   for (const [label, text] of [['Known points', options.points || ''],
-    ['Capture start', options.start || '0']]) {
+    ['Capture start', options.start || '0'], ['Offset', options.offset || ''],
+    ['Duration', options.duration || '']]) {
     await page.getByLabel(label).fill('');
     await page.getByLabel(label).focus();
     await page.keyboard.type(text);
   }
+  await page.getByLabel('Join labels of the same time').setChecked(Boolean(options.join));
   await page.getByLabel('Format').selectOption(options.format);
   await page.getByLabel('Label list').fill('');
   await page.getByLabel('Label list').focus();
@@ -897,7 +913,7 @@ const saidText = page => page.locator('#labels-said').innerText();
 async function waitForChapters(page, count, where) {
   await page.waitForFunction(n => document.querySelectorAll('#labels-table tbody tr').length === n &&
       !document.getElementById('labels-table').hidden ||
-      /^(Label list|Known point|Capture start|Format)/.test(
+      /^(Label list|Known point|Capture start|Offset|Duration|Format)/.test(
         document.getElementById('labels-said').textContent), count, { timeout: 5000 });
   assert.equal(await page.locator('#labels-table tbody tr').count(), count,
     `${where}: ${await saidText(page)}`);
@@ -940,6 +956,16 @@ describe('the tape labels view', () => {
         file: 'chapters.txt', count: 2 },
       { options: { tape: 'T-120', speed: 'SLP', format: 'csv', start: '40' },
         list: `40\t${specials.replaceAll('"', '')}\n`, file: 'chapters.csv', count: 1 },
+      // A capture begun inside the second programme, 5.25 s early, and
+      // shorter than the tape; the labels outside it are noted.
+      { options: { tape: 'T-120', speed: 'SP', format: 'ffmetadata', start: '500', offset: '0:05.250',
+        duration: '3000.016000' },
+      list: '# labels\n0,Intro\n300,News\n1000,Film\n4000,Late\n', file: 'chapters.ffmetadata',
+      count: 2, notes: /^Label list, line 2: reading 0, "Intro", is left out.*line 5: reading 4000/ },
+      // Begun late, and a pair in one block of the model joined.
+      { options: { tape: 'T-120', speed: 'SP', format: 'ogm', offset: '-2', join: true },
+        list: '10,Intro\n1231,Reception\n1233,First dance\n2000,Out\n', file: 'chapters-ogm.txt',
+        count: 3, title: 'Reception / First dance' },
     ];
     for (const c of cases) {
       await fillLabels(page, c.options, c.list);
@@ -954,6 +980,23 @@ describe('the tape labels view', () => {
       const rows = await page.locator('#labels-table tbody tr').evaluateAll(trs =>
         trs.map(tr => [...tr.cells].map(td => td.textContent)));
       assert.ok(rows.every(row => /^\d:\d\d:\d\d\.\d{3}$/.test(row[1])), where);
+      if (c.title) assert.equal(rows[1][3], c.title, where);
+      if (c.notes) assert.match(await page.locator('#labels-note').innerText(), c.notes, where);
+    }
+
+    // Equal times and a time on line 1 are refused in the command line's words.
+    for (const [options, list] of [
+      [{ tape: 'T-120', speed: 'SP', format: 'vtt' }, '1231,Reception\n1233,First dance\n'],
+      [{ tape: 'T-60', speed: 'SP', format: 'vtt' }, '0,A\n500,B\n500,C\n'],
+      [{ tape: 'T-60', speed: 'SP', format: 'vtt' }, '0:00,Intro\n5,B\n'],
+      [{ tape: 'T-60', speed: 'SP', format: 'vtt' }, '1230 Reception\n'],
+    ]) {
+      await fillLabels(page, options, list);
+      await page.waitForFunction(() => /^Label list, line/.test(
+        document.getElementById('labels-said').textContent), null, { timeout: 5000 });
+      assert.equal(await saidText(page), `Label list, ${commandLineRefusal(options, list)}`, list);
+      assert.equal(await page.getByRole('button', { name: 'Save the chapter file' }).isDisabled(),
+        true, list);
     }
 
     // A refused list says where, and offers nothing to save.
