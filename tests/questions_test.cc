@@ -972,6 +972,59 @@ TEST(CommandLine, ChaptersFitTheCapture) {
   EXPECT_EQ(joined.out, "15:35 Reception / First dance\n");
 }
 
+// On a fitted curve and across a speed change, the capture's start, offset
+// and duration move the chapters as on the built-in model: each start is its
+// time from the counter's zero less the capture start's, plus the offset,
+// and the last ends at the duration.
+TEST(CommandLine, ChaptersFitTheCaptureOnEveryKindOfTape) {
+  const std::string list = "0,News\n1200,Film\n2600,Weather\n4000,Late\n";
+  auto starts = [](const std::string& csv) {
+    std::vector<std::int64_t> ms;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+      const std::string start = line.substr(line.find(',') + 1, 12);  // H:MM:SS.mmm
+      ms.push_back(((std::stoll(start.substr(0, 1)) * 60 + std::stoll(start.substr(2, 2))) * 60 +
+                    std::stoll(start.substr(5, 2))) *
+                       1000 +
+                   std::stoll(start.substr(8, 3)));
+    }
+    return ms;
+  };
+  const std::vector<std::vector<std::string_view>> tapes = {
+      {"-t", "T-180", "-s", "SP", "-k", "1200=0:15:40", "-k", "4000=1:07:05", "-k", "7100=2:24:50"},
+      {"-t", "T-120", "-s", "SP", "--then", "2890=EP"},
+  };
+  for (const std::vector<std::string_view>& tape : tapes) {
+    std::vector<std::string_view> plain = tape, moved = tape;
+    for (std::string_view a : {"--chapters", "-", "--format", "csv"}) {
+      plain.push_back(a);
+      moved.push_back(a);
+    }
+    for (std::string_view a :
+         {"--capture-start", "1200", "--offset", "-1.25", "--duration", "45:00"}) {
+      moved.push_back(a);
+    }
+    const Result whole = Answer(plain, list), shifted = Answer(moved, list);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_EQ(shifted.status, 0) << shifted.err;
+    const std::vector<std::int64_t> from_zero = starts(whole.out), in_capture = starts(shifted.out);
+    ASSERT_EQ(from_zero.size(), 4u);
+    // Film begins the capture; Weather and Late follow, each as far on as
+    // before, 1.25 s earlier; the capture ends after 45 minutes, before Late.
+    ASSERT_EQ(in_capture.size(), 2u) << shifted.out;
+    EXPECT_EQ(in_capture[0], 0);
+    // (Each is rounded to the millisecond once: the difference of two
+    // rounded times may lie one off.)
+    EXPECT_NEAR(static_cast<double>(in_capture[1]),
+                static_cast<double>(from_zero[2] - from_zero[1] - 1250), 1.0)
+        << tape[1];
+    EXPECT_TRUE(shifted.out.ends_with(",0:45:00.000,Weather\n")) << shifted.out;
+    EXPECT_NE(shifted.err.find("reading 0, \"News\", is left out"), std::string::npos);
+  }
+}
+
 // The first reading on another recorder with as much tape before it: as
 // many steps fewer as its hour is shorter, to the block.
 TEST(CommandLine, ReadingsOnAnotherRecorder) {
