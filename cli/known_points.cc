@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "answers/answers.h"
+#include "answers/list_lines.h"
 #include "answers/shown.h"
 #include "answers/tape_fit.h"
 #include "cli/descriptor_streams.h"
@@ -27,6 +29,7 @@ std::string TooMany() {
 bool ReadFile(ByteSource& source, const std::string& name, std::vector<KnownPoint>& points,
               Reporter& reporter) {
   LineReader reader(source, [] {});
+  bool first = true;  // the first line that is neither blank nor a comment
   while (const std::optional<InputLine> line = reader.Next()) {
     const std::string where = name + ", line " + std::to_string(line->number) + ": ";
     if (line->cut) {
@@ -34,17 +37,31 @@ bool ReadFile(ByteSource& source, const std::string& name, std::vector<KnownPoin
       return false;
     }
     const std::string_view text = Trimmed(line->text);
-    if (text.empty()) continue;
+    if (text.empty() || IsCommentLine(text)) continue;
     const std::size_t apart = text.find_first_of(",\t");
+    const std::string_view field = Trimmed(text.substr(0, apart));
+    // The label lists' rule: a header names its columns, with no digit in
+    // its first field; a time there is refused as one.
+    if (std::exchange(first, false)) {
+      const FirstLine kind = FirstLineKind(field);
+      if (kind == FirstLine::kHeader) continue;
+      if (kind == FirstLine::kControl) {
+        reporter.Refuse(where +
+                        "the first line holds control characters: a known-points list is text");
+        return false;
+      }
+    }
+    if (const std::optional<std::string> time =
+            TimeInsteadOfReading(field, "a known-points list")) {
+      reporter.Refuse(where + *time);
+      return false;
+    }
     const std::string point = apart == std::string_view::npos
                                   ? std::string(text)
                                   : std::string(Trimmed(text.substr(0, apart))) + "=" +
                                         std::string(Trimmed(text.substr(apart + 1)));
     std::variant<KnownPoint, std::string> read = ReadKnownPoint(point);
     if (const std::string* refusal = std::get_if<std::string>(&read)) {
-      // A header names its columns: it holds no digit where a reading stands.
-      const char first = text.front();
-      if (line->number == 1 && !(first >= '0' && first <= '9')) continue;
       reporter.Refuse(where + Shown(text) + ": " + *refusal);
       return false;
     }

@@ -1249,6 +1249,19 @@ TEST(CommandLine, KnownPointsAndTapesRefused) {
   EXPECT_EQ(Answer({"-t", "T-180", "-s", "SP", "--known-from", "-", "--left", "4000"},
                    "reading\ttime\n1000\t13:32.500\n\n4000\t1:06:40\n8000 , 2:46:40\n"),
             (Result{"4000\t113\n", std::string(kCurveSummary), 0}));
+  // Comments anywhere, and the header after them, as in a label list.
+  EXPECT_EQ(Answer({"-t", "T-180", "-s", "SP", "--known-from", "-", "--left", "4000"},
+                   "# my recorder\nreading,time\n1000,13:32.500\n# the middle\n4000,1:06:40\n"
+                   "8000,2:46:40\n"),
+            (Result{"4000\t113\n", std::string(kCurveSummary), 0}));
+  // A first line that is a point, or holds control characters, is no header.
+  EXPECT_EQ(Answer({"-t", "T-180", "-s", "SP", "--known-from", "-", "1"}, "0:12:20,1000\n"),
+            Err("standard input, line 1: 0:12:20 is a time; a known-points list takes counter "
+                "readings"));
+  EXPECT_EQ(Answer({"-t", "T-180", "-s", "SP", "--known-from", "-", "1"},
+                   std::string("\0\0,1\n1000,13:32\n", 13)),
+            Err("standard input, line 1: the first line holds control characters: a "
+                "known-points list is text"));
   ExpectAll({
       {{"-t", "T-180", "-s", "SP", "--known-from", "-"},
        Usage("--known-from - and the question both read standard input: give the points in a "
