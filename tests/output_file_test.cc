@@ -338,7 +338,25 @@ TEST(OutputFile, WritesStraightWhatIsNoRegularFile) {
 
 // FILE that cannot be written is refused before anything is read: the
 // input's first byte is still there for the next reader.
+// Whether a user other than root may run the program: not when the build
+// lies in a folder only its owner enters, as a package build's does.
+bool OthersMayRunTheProgram() {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setuid(65534) != 0) _exit(1);
+    _exit(access(QUILLMERE_PROGRAM, X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(OutputFile, AnUnwritableFolderIsRefusedBeforeReading) {
+  // Permissions bind everyone but root, so as root the program runs as
+  // another user, who must be able to reach it.
+  if (geteuid() == 0 && !OthersMayRunTheProgram()) {
+    GTEST_SKIP() << "as root, with a program other users cannot reach";
+  }
   Folder folder;
   ASSERT_EQ(mkdir((folder / "locked").c_str(), 0555), 0);
   if (geteuid() == 0) {
