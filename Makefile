@@ -107,9 +107,7 @@ test-arm64:
 # make test, in the same build folder.
 test-debian:
 	@tools/install-deps
-	$(if $(PAGE),@$(MAKE) --no-print-directory web WEB_OPTIONS=-DQUILLMERE_WERROR=ON)
-	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON \
-	  -DQUILLMERE_PAGE=$(abspath $(WEBBUILD))/quillmere.html)
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON -DQUILLMERE_WERROR=ON)
 	@cmake --build $(BUILD) -j $(JOBS)
 	QUILLMERE_JOBS=$(JOBS) ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -L debian
 
