@@ -246,6 +246,9 @@ TEST(ChapterView, AnotherTapeAndSpeedChangesWriteTheCommandLinesFile) {
   const ChapterViewAnswer two_speeds = AnswerChapterView(cases[1].view);
   ASSERT_EQ(two_speeds.rows.size(), 3u);
   EXPECT_TRUE(two_speeds.rows[2].start.starts_with("2:3")) << two_speeds.rows[2].start;
+  // Known times all before half the tape's length are said to extrapolate.
+  EXPECT_FALSE(AnswerChapterView(cases[0].view).hour.ends_with("extrapolated."));
+  EXPECT_TRUE(AnswerChapterView(cases[3].view).hour.ends_with("extrapolated."));
   EXPECT_EQ(AnswerChapterView(cases[3].view).past_the_end,
             "reading 15000 lies past the tape's nominal length, 341 minutes");
 }
