@@ -788,6 +788,12 @@ describe('the page for everyone', () => {
       await page.getByLabel('Label list').fill('0,Start\n1000,"News, late"\n');
       await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
       assert.deepEqual(await axeViolations(page, where), [], `${where}, the tape labels view`);
+      await page.getByLabel('Tape type').selectOption('0');
+      await page.getByLabel('Tape length').fill('T-180');
+      await page.getByLabel('Known points').fill('1200=0:15:40 4000=1:07:05.250');
+      await page.getByLabel('Speed changes').fill('3000=EP');
+      await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
+      assert.deepEqual(await axeViolations(page, where), [], `${where}, another tape`);
       await page.getByLabel('Capture start').fill('x');
       await page.locator('#labels-table').waitFor({ state: 'hidden', timeout: 5000 });
       assert.deepEqual(await axeViolations(page, where), [], `${where}, a refusal in the view`);
