@@ -73,6 +73,23 @@ std::optional<TapeNamed> ReadTapeName(std::string_view text) {
   return name;
 }
 
+std::variant<Speed, std::string> ReadSpeed(std::string_view text, const std::string& named,
+                                           bool pal) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  std::optional<Speed> speed;
+  if (lower == "sp") speed = Speed::kSP;
+  if (lower == "ep" || lower == "lp" || lower == "ep or lp") speed = Speed::kEPorLP;
+  if (lower == "slp") speed = Speed::kSLP;
+  const std::optional<Reading> v = speed ? std::nullopt : ParseReading(text);
+  if (v) speed = SpeedNamed(v->value);
+  if (!speed) return named + ": a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected";
+  if (pal && *speed == Speed::kSLP) return named + ": an E- tape has SP and LP, no SLP";
+  return *speed;
+}
+
 bool HasBuiltInModel(TapeNamed name) {
   return !name.pal && (name.sp_minutes == 60 || name.sp_minutes == 120);
 }

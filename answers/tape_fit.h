@@ -24,6 +24,12 @@ struct TapeNamed {
 };
 std::optional<TapeNamed> ReadTapeName(std::string_view text);
 
+// A speed (of -s, of --then after its reading, or of the page's speed
+// change): SP, EP, LP, SLP in any case, "EP or LP", or the screens' 2, 4, 6;
+// `pal` refuses SLP. A refusal starts with `named`, the field as typed.
+std::variant<Speed, std::string> ReadSpeed(std::string_view text, const std::string& named,
+                                           bool pal);
+
 // Whether the built-in model serves the tape so named: T-60 and T-120.
 bool HasBuiltInModel(TapeNamed name);
 

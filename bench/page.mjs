@@ -23,7 +23,7 @@ const bytes = readFileSync(path);
 
 // The static page: the title screen's text in a <pre>, made up to the page's
 // size with a comment at its end (where the page's scripts stand).
-const titleRows = [...bytes.toString('utf8').matchAll(/<div class="pre"><span[^>]*>([^<]*)<\/span><\/div>/g)]
+const titleRows = [...bytes.toString('utf8').matchAll(/<div\s+class="pre"><span[^>]*>([^<]*)<\/span><\/div>/g)]
   .map(match => match[1]);
 if (titleRows.length !== 25) throw new Error(`${path}: no title screen of 25 rows in the page`);
 const staticHead = '<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><title>static</title>' +

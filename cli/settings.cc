@@ -159,20 +159,6 @@ std::optional<Tape> FitFirst(const Question& question, const QuestionSpec& spec,
 
 }  // namespace
 
-std::variant<Speed, std::string> ReadSpeed(std::string_view text, const std::string& named,
-                                           bool pal) {
-  const std::string lower = Lower(text);
-  std::optional<Speed> speed;
-  if (lower == "sp") speed = Speed::kSP;
-  if (lower == "ep" || lower == "lp" || lower == "ep or lp") speed = Speed::kEPorLP;
-  if (lower == "slp") speed = Speed::kSLP;
-  const std::optional<Single> v = speed ? std::nullopt : SmallNumber(text);
-  if (v) speed = SpeedNamed(*v);
-  if (!speed) return named + ": a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected";
-  if (pal && *speed == Speed::kSLP) return named + ": an E- tape has SP and LP, no SLP";
-  return *speed;
-}
-
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return {};

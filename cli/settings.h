@@ -39,12 +39,6 @@ Question WithoutBlanks(Question question);
 std::optional<Settings> ReadSettings(const Question& question, const QuestionSpec& spec,
                                      ByteSource& in, Reporter& reporter);
 
-// A speed (of -s, or of --then after its reading): SP, EP, LP, SLP in any
-// case, "EP or LP", or the screens' 2, 4, 6; `pal` refuses SLP. A refusal
-// starts with `named`, the option and its value as typed.
-std::variant<Speed, std::string> ReadSpeed(std::string_view text, const std::string& named,
-                                           bool pal);
-
 // A one-hour reading as the hour prompt takes it, for `option`: digits that
 // fit its field, 0 for the table value; or nullopt, refused on `reporter`.
 std::optional<Single> HourValue(std::string_view option, const std::string& text, const Tape& tape,

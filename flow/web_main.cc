@@ -50,8 +50,9 @@ std::string Packed(const ChapterViewAnswer& answer) {
   for (const std::string& note : answer.notes) joined += (joined.empty() ? "" : "\x1d") + note;
   const std::string notes = joined;
   std::string packed;
-  for (const std::string* part : {&answer.refusal, &answer.hour, &answer.resolution,
-                                  &answer.file_name, &answer.media_type, &rows, &notes}) {
+  for (const std::string* part :
+       {&answer.refusal, &answer.hour, &answer.resolution, &answer.file_name, &answer.media_type,
+        &rows, &notes, &answer.past_the_end}) {
     packed += *part + '\x1e';
   }
   return packed + answer.bytes;
@@ -114,13 +115,15 @@ EMSCRIPTEN_KEEPALIVE char* quillmere_view_fields(int size) {
   return view_fields.data();
 }
 
-// The view's fields are the known points, the capture start, the offset,
-// the duration, the join switch ("1" when on) and the format, each
-// NUL-terminated, then the label list to the end. Returns the packed
-// answer's size (at quillmere_view_answer()), or -1 for a tape or speed
-// that the form does not offer.
+// The view's fields are the other tape's length and the speed changes,
+// the known points, the capture start, the offset, the duration, the join
+// switch ("1" when on) and the format, each NUL-terminated, then the label
+// list to the end. Tape 0 is the other tape, whose length
+// the first field gives. Returns the packed answer's size (at
+// quillmere_view_answer()), or -1 for a tape or speed that the form does
+// not offer.
 EMSCRIPTEN_KEEPALIVE int quillmere_chapters(int t, int s) {
-  if (t < 1 || t > 2 || s < 1 || s > 3) return -1;
+  if (t < 0 || t > 2 || s < 1 || s > 3) return -1;
   std::string_view rest = view_fields;
   auto next = [&] {
     const std::string_view field = rest.substr(0, rest.find('\0'));
@@ -128,7 +131,11 @@ EMSCRIPTEN_KEEPALIVE int quillmere_chapters(int t, int s) {
     return field;
   };
   // The form's choices are numbered as the screens' tables count them.
-  ChapterViewQuestion question{.type = static_cast<TapeType>(t), .speed = static_cast<Speed>(s)};
+  ChapterViewQuestion question{.type = static_cast<TapeType>(std::max(t, 1)),
+                               .speed = static_cast<Speed>(s)};
+  const std::string_view other_tape = next();
+  if (t == 0) question.other_tape = other_tape;
+  question.changes = next();
   question.points = next();
   question.capture_start = next();
   question.offset = next();

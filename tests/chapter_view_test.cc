@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "answers/chapters.h"
+#include "cli/arguments.h"
+#include "cli/questions.h"
 #include "tests/tapes.h"
+#include "tests/text_streams.h"
 
 namespace quillmere {
 namespace {
@@ -29,6 +34,8 @@ constexpr std::string_view kList = "reading,title\n0,Start\n1000,\"News, late\"\
 TEST(ChapterView, WithoutPointsTheTableValueStands) {
   const ChapterViewAnswer answer = AnswerChapterView({.type = kT60,
                                                       .speed = kSP,
+                                                      .other_tape = {},
+                                                      .changes = "",
                                                       .points = " \n",
                                                       .capture_start = "",
                                                       .format = "ffmetadata",
@@ -54,6 +61,8 @@ TEST(ChapterView, KnownPointsFitTheHourThatTimesTheChapters) {
     const ChapterViewAnswer answer =
         AnswerChapterView({.type = kT120,
                            .speed = kSP,
+                           .other_tape = {},
+                           .changes = "",
                            .points = points,
                            .capture_start = " 250 ",
                            .format = "MKV",
@@ -69,6 +78,8 @@ TEST(ChapterView, KnownPointsFitTheHourThatTimesTheChapters) {
   // One early point: the fit is its own, and said to be extrapolated.
   const ChapterViewAnswer early = AnswerChapterView({.type = kT120,
                                                      .speed = kSLP,
+                                                     .other_tape = {},
+                                                     .changes = "",
                                                      .points = "1000=0:40",
                                                      .capture_start = "0",
                                                      .format = "vtt",
@@ -157,6 +168,8 @@ TEST(ChapterView, RefusesNamingTheField) {
   for (const Case& c : cases) {
     const ChapterViewAnswer answer = AnswerChapterView({.type = kT60,
                                                         .speed = kSP,
+                                                        .other_tape = {},
+                                                        .changes = "",
                                                         .points = c.points,
                                                         .capture_start = c.capture_start,
                                                         .format = c.format,
@@ -165,6 +178,176 @@ TEST(ChapterView, RefusesNamingTheField) {
     EXPECT_NE(answer.refusal, "") << c.list;
     EXPECT_EQ(answer.bytes, "");
     EXPECT_TRUE(answer.rows.empty());
+  }
+}
+
+// Another tape and the speed changes, against the command line's own
+// reading of the same fields: the file is the one --chapters writes, byte
+// for byte, and the fit's line says what the command line's says.
+struct CommandLineRun {
+  std::string out, err;
+  int status = -1;
+};
+
+CommandLineRun RunCommandLine(std::vector<std::string_view> args, std::string list) {
+  args.insert(args.end(), {"--chapters", "-"});
+  const Invocation invocation = ReadArguments(args);
+  const Question* question = std::get_if<Question>(&invocation);
+  if (question == nullptr) return {};
+  TextSource in({std::move(list)});
+  TextSink out;
+  std::ostringstream err;
+  const int status = AnswerQuestion(*question, {in, false, out, err});
+  return {out.Text(), err.str(), status};
+}
+
+TEST(ChapterView, AnotherTapeAndSpeedChangesWriteTheCommandLinesFile) {
+  struct Case {
+    ChapterViewQuestion view;
+    std::vector<std::string_view> args;
+    std::string_view hour_starts;  // the view's line on the fit
+  };
+  constexpr std::string_view kPoints = "1200=0:15:40 4000=1:07:05\n7100=2:24:50";
+  const Case cases[] = {
+      // The worked example of a fitted T-180.
+      {{.type = kT60,
+        .speed = kSP,
+        .other_tape = "T-180",
+        .changes = "",
+        .points = kPoints,
+        .capture_start = "",
+        .format = "ffmetadata",
+        .list = "1200,One\n4000,Two\n7100,Three\n"},
+       {"-t", "T-180", "-s", "SP", "-k", "1200=0:15:40", "-k", "4000=1:07:05", "-k",
+        "7100=2:24:50"},
+       "Fitted a curve to 3 known points, t = a C + b C^2 with a = 0.717062456 s, "
+       "b = 7.14625244e-05 s: root-mean-square difference 15.7 s."},
+      // SP to 2890, then EP, on the built-in model: 5000 is 155 minutes in.
+      {{.type = kT120,
+        .speed = kSP,
+        .other_tape = {},
+        .changes = "2890=EP",
+        .points = "",
+        .capture_start = "100",
+        .format = "csv",
+        .list = "100,Start\n2890,Late show\n5000,Film\n"},
+       {"-t", "T-120", "-s", "SP", "--then", "2890=EP", "--capture-start", "100", "--format",
+        "csv"},
+       "One-hour reading: the table value"},
+      // Known points with milliseconds on both sides of two changes.
+      {{.type = kT120,
+        .speed = kSP,
+        .other_tape = {},
+        .changes = " 2000=lp, 4000=6 ",
+        .points = "1000=0:12:20.250 3000=1:03:10 5000=2:45:05.500",
+        .capture_start = "",
+        .format = "mkv",
+        .list = "1000,A\n3000,B\n5500,C\n"},
+       {"-t", "T-120", "-s", "SP", "--then", "2000=lp", "--then", "4000=6", "-k",
+        "1000=0:12:20.250", "-k", "3000=1:03:10", "-k", "5000=2:45:05.500", "--format", "mkv"},
+       "One-hour reading "},
+      // A PAL tape at LP, changed to SP, with a label past its nominal end.
+      {{.type = kT60,
+        .speed = kEP,
+        .other_tape = "e-240",
+        .changes = "6000=SP",
+        .points = "1000=0:30:00 3000=1:35:00 5000=2:45:00",
+        .capture_start = "",
+        .format = "vtt",
+        .list = "1000,A\n5000,B\n15000,C\n"},
+       {"-t", "e-240", "-s", "LP", "--then", "6000=SP", "-k", "1000=0:30:00", "-k", "3000=1:35:00",
+        "-k", "5000=2:45:00", "--format", "vtt"},
+       "Fitted a curve to 3 known points"},
+      // T-120 named as another tape is fitted by a curve, as --curve does.
+      {{.type = kT60,
+        .speed = kSP,
+        .other_tape = " T-120 ",
+        .changes = "",
+        .points = kPoints,
+        .capture_start = "",
+        .format = "text",
+        .list = "1200,One\n7100,Three\n"},
+       {"-t", "T-120", "-s", "SP", "--curve", "-k", "1200=0:15:40", "-k", "4000=1:07:05", "-k",
+        "7100=2:24:50", "--format", "text"},
+       "Fitted a curve to 3 known points"},
+  };
+  for (const Case& c : cases) {
+    const ChapterViewAnswer answer = AnswerChapterView(c.view);
+    ASSERT_EQ(answer.refusal, "") << c.args[1];
+    const CommandLineRun run = RunCommandLine(c.args, std::string(c.view.list));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(answer.bytes, run.out) << c.args[1];
+    EXPECT_TRUE(answer.hour.starts_with(c.hour_starts)) << answer.hour;
+    if (answer.hour.starts_with("Fitted")) {
+      // The command line's note on standard error, as one sentence.
+      const std::string fit = run.err.substr(0, run.err.find('\n'));
+      EXPECT_EQ("quillmere: f" + answer.hour.substr(1, fit.size() - 12), fit);
+    }
+    EXPECT_EQ(answer.past_the_end != "", run.err.find("nominal length") != std::string::npos);
+  }
+  // An independent figure: README's worked example, SP to 2890 then EP,
+  // puts reading 5000 at 155 minutes of tape, 2:35 from reading 0.
+  const ChapterViewAnswer two_speeds = AnswerChapterView(cases[1].view);
+  ASSERT_EQ(two_speeds.rows.size(), 3u);
+  EXPECT_TRUE(two_speeds.rows[2].start.starts_with("2:3")) << two_speeds.rows[2].start;
+  // Known times all before half the tape's length are said to extrapolate.
+  EXPECT_FALSE(AnswerChapterView(cases[0].view).hour.ends_with("extrapolated."));
+  EXPECT_TRUE(AnswerChapterView(cases[3].view).hour.ends_with("extrapolated."));
+  EXPECT_EQ(AnswerChapterView(cases[3].view).past_the_end,
+            "reading 15000 lies past the tape's nominal length, 341 minutes");
+}
+
+TEST(ChapterView, RefusesAnotherTapeOrSpeedChangeNamingTheField) {
+  struct Case {
+    std::optional<std::string_view> other_tape;
+    Speed speed;
+    std::string_view changes, points, refusal;
+  };
+  constexpr std::string_view kTwo = "1000=0:20 3000=1:05";
+  const Case cases[] = {
+      {"", kSP, "", kTwo, "Tape length: T-n or E-n is expected"},
+      {"T-9", kSP, "", kTwo, "Tape length: T-n or E-n is expected"},
+      {"T-601", kSP, "", kTwo, "Tape length: T-n or E-n is expected"},
+      {"X-180", kSP, "", kTwo, "Tape length: T-n or E-n is expected"},
+      {"T-180 E-180", kSP, "", kTwo, "Tape length: T-n or E-n is expected"},
+      {"E-180", kSLP, "", kTwo, "Speed: an E- tape has SP and LP, no SLP"},
+      {"E-180", kSP, "3000=SLP", kTwo,
+       "Speed change \"3000=SLP\": an E- tape has SP and LP, no SLP"},
+      {{}, kSP, "2890", "", "Speed change \"2890\": a speed change is READING=SPEED, as 2890=EP"},
+      {{},
+       kSP,
+       "x=EP",
+       "",
+       "Speed change \"x=EP\": a reading is a whole number of at most 39 digits"},
+      {{},
+       kSP,
+       "2890=XP",
+       "",
+       "Speed change \"2890=XP\": a speed of SP, EP, LP or SLP (or 2, 4, 6) is expected"},
+      {{},
+       kSP,
+       "3000=EP 3000=SLP",
+       "",
+       "Speed change \"3000=SLP\": the readings of the speed changes must rise"},
+      {"T-180", kSP, "", "",
+       "Known points: another tape needs two known points or more, at different readings"},
+      {"T-180", kSP, "", "1000=0:20 1000=0:21",
+       "Known points: a curve needs known points at two different readings or more"},
+      {"T-180", kSP, "", "1000=1:20 3000=0:05",
+       "Known points: these known points give a curve that does not rise"},
+  };
+  for (const Case& c : cases) {
+    const ChapterViewAnswer answer = AnswerChapterView({.type = kT120,
+                                                        .speed = c.speed,
+                                                        .other_tape = c.other_tape,
+                                                        .changes = c.changes,
+                                                        .points = c.points,
+                                                        .capture_start = "",
+                                                        .format = "csv",
+                                                        .list = "0,A\n"});
+    EXPECT_TRUE(answer.refusal.starts_with(c.refusal)) << answer.refusal;
+    EXPECT_NE(answer.refusal, "") << c.refusal;
+    EXPECT_EQ(answer.bytes, "");
   }
 }
 

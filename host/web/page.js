@@ -386,6 +386,9 @@ var quillmerePage = (function () {
     toggle: document.getElementById('labels-switch'),
     form: document.getElementById('labels-form'),
     tape: document.getElementById('labels-tape'),
+    lengthField: document.getElementById('labels-length-field'),
+    length: document.getElementById('labels-length'),
+    changes: document.getElementById('labels-changes'),
     speed: document.getElementById('labels-speed'),
     points: document.getElementById('labels-points'),
     start: document.getElementById('labels-start'),
@@ -415,7 +418,8 @@ var quillmerePage = (function () {
       saved = null;
       return;
     }
-    const head = encoder.encode(
+    const tapeHead = `${labels.length.value}\0${labels.changes.value}\0`;
+    const head = encoder.encode(tapeHead +
         `${labels.points.value}\0${labels.start.value}\0${labels.offset.value}\0` +
         `${labels.duration.value}\0${labels.join.checked ? 1 : 0}\0${labels.format.value}\0`);
     const at = Module._quillmere_view_fields(head.length + list.length);
@@ -434,12 +438,12 @@ var quillmerePage = (function () {
     const bytes = Module.HEAPU8.slice(answer, answer + Math.max(size, 0));
     const parts = [];
     let from = 0;
-    while (parts.length < 7) {
+    while (parts.length < 8) {
       const to = bytes.indexOf(0x1e, from);
       parts.push(decoder.decode(bytes.subarray(from, to)));
       from = to + 1;
     }
-    const [refusal, hour, resolution, name, type, rows, notes] = parts;
+    const [refusal, hour, resolution, name, type, rows, notes, pastTheEnd] = parts;
     if (refusal) {
       labels.said.textContent = refusal;
       return;
@@ -448,7 +452,8 @@ var quillmerePage = (function () {
     labels.said.textContent = `${hour} ${chapters.length} ` +
         (chapters.length === 1 ? 'chapter.' : 'chapters.');
     labels.note.textContent = (notes ? notes.split('\x1d').join('. ') + '. ' : '') +
-        `The ${resolution}.`;
+        `The ${resolution}.` + (pastTheEnd &&
+        ` ${pastTheEnd[0].toUpperCase()}${pastTheEnd.slice(1)}: real tapes run a few minutes past their label.`);
     // Roles said outright: on a narrow page the table is laid out as a grid,
     // which would otherwise cost it its rows and cells for screen readers.
     labels.table.tBodies[0].replaceChildren(...chapters.map(cells => {
@@ -492,6 +497,10 @@ var quillmerePage = (function () {
     }
   });
   labels.form.addEventListener('submit', event => event.preventDefault());
+  // Another tape's length is asked for only when another tape is chosen.
+  const showLength = () => { labels.lengthField.hidden = labels.tape.value !== '0'; };
+  showLength();  // a reload may keep the choice
+  labels.tape.addEventListener('change', showLength);
   labels.form.addEventListener('input', event => {
     if (event.target === labels.list) listBytes = null;
     if (event.target !== labels.file) answerLabels();

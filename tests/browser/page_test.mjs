@@ -537,8 +537,9 @@ describe('the page for everyone', () => {
     await page.getByRole('button', { name: 'Tape labels' }).focus();
     await page.keyboard.press('Enter');
     await page.locator('#labels').waitFor({ state: 'visible' });
-    const fields = ['Tape type', 'Speed', 'Known points (optional)', 'Capture start',
-      'Offset (optional)', 'Duration (optional)', 'Label list', 'Join labels of the same time',
+    const fields = ['Tape type', 'Speed', 'Speed changes (optional)', 'Known points (optional)',
+      'Capture start', 'Offset (optional)', 'Duration (optional)', 'Label list',
+      'Join labels of the same time',
       'Open a CSV file', 'Format', 'Save the chapter file', 'How to use'];
     for (const name of fields) {
       await page.keyboard.press('Tab');
@@ -710,6 +711,8 @@ describe('the page for everyone', () => {
       assert.ok(formText > formBefore, `${where}: the form's text ${formText} device px`);
       formBefore = formText;
       await expectReflow(page, `${where}, the tape labels view`);
+      await page.getByLabel('Tape type').selectOption('0');  // its length asked for too
+      await page.getByLabel('Tape length').waitFor({ state: 'visible' });
       for (const control of await page.locator('#labels :is(input, select, textarea, button)').all()) {
         await control.scrollIntoViewIfNeeded();
         const reached = await control.evaluate(e => {
@@ -786,6 +789,12 @@ describe('the page for everyone', () => {
       await page.getByLabel('Label list').fill('0,Start\n1000,"News, late"\n');
       await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
       assert.deepEqual(await axeViolations(page, where), [], `${where}, the tape labels view`);
+      await page.getByLabel('Tape type').selectOption('0');
+      await page.getByLabel('Tape length').fill('T-180');
+      await page.getByLabel('Known points').fill('1200=0:15:40 4000=1:07:05.250');
+      await page.getByLabel('Speed changes').fill('3000=EP');
+      await page.locator('#labels-table').waitFor({ state: 'visible', timeout: 5000 });
+      assert.deepEqual(await axeViolations(page, where), [], `${where}, another tape`);
       await page.getByLabel('Capture start').fill('x');
       await page.locator('#labels-table').waitFor({ state: 'hidden', timeout: 5000 });
       assert.deepEqual(await axeViolations(page, where), [], `${where}, a refusal in the view`);
@@ -872,7 +881,7 @@ function commandLineRefusal(options, list) {
   return '(taken)';
 }
 
-const tapeValues = { 'T-60': '1', 'T-120': '2' };
+const tapeValues = { 'T-60': '1', 'T-120': '2', another: '0' };
 const speedValues = { SP: '1', LP: '2', SLP: '3' };
 
 async function openLabels(page) {
@@ -885,10 +894,12 @@ async function openLabels(page) {
 // The form's fields typed with real keys; the list pasted with Ctrl+V.
 async function fillLabels(page, options, list) {
   await page.getByLabel('Tape type').selectOption(tapeValues[options.tape]);
-  await page.getByLabel('Speed').selectOption(speedValues[options.speed]);
-  for (const [label, text] of [['Known points', options.points || ''],
-    ['Capture start', options.start || '0'], ['Offset', options.offset || ''],
-    ['Duration', options.duration || '']]) {
+  await page.getByLabel('Speed', { exact: true }).selectOption(speedValues[options.speed]);
+  const fields = [['Known points', options.points || ''], ['Capture start', options.start || '0'],
+    ['Speed changes', options.changes || ''], ['Offset', options.offset || ''],
+    ['Duration', options.duration || '']];
+  if (options.length) fields.push(['Tape length', options.length]);
+  for (const [label, text] of fields) {
     await page.getByLabel(label).fill('');
     await page.getByLabel(label).focus();
     await page.keyboard.type(text);
@@ -913,7 +924,7 @@ const saidText = page => page.locator('#labels-said').innerText();
 async function waitForChapters(page, count, where) {
   await page.waitForFunction(n => document.querySelectorAll('#labels-table tbody tr').length === n &&
       !document.getElementById('labels-table').hidden ||
-      /^(Label list|Known point|Capture start|Offset|Duration|Format)/.test(
+      /^(Label list|Known point|Capture start|Offset|Duration|Format|Tape length|Speed)/.test(
         document.getElementById('labels-said').textContent), count, { timeout: 5000 });
   assert.equal(await page.locator('#labels-table tbody tr').count(), count,
     `${where}: ${await saidText(page)}`);
@@ -1014,6 +1025,78 @@ describe('the tape labels view', () => {
     await context.close();
   });
 
+  // Another tape, fitted from known points, and a tape whose speed changed:
+  // the same fields given to the command line write the same bytes. A
+  // picture of the view with a fitted T-180 goes to the test's output.
+  test('a fitted T-180 and a two-speed T-120 saved as the command line writes them', async () => {
+    const context = await browser.newContext({ viewport: { width: 1366, height: 900 },
+      acceptDownloads: true });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', error => errors.push(error.message));
+    await page.goto(pageUrl);
+    await waitForText(page, title.rows);
+    await openLabels(page);
+    assert.equal(await page.getByLabel('Tape length').isVisible(), false);
+    const k = points => points.flatMap(p => ['-k', p]);
+    const t180 = ['1200=0:15:40', '4000=1:07:05', '7100=2:24:50'];
+    const twoSpeeds = ['1000=0:12:20.250', '2500=0:44:10', '4000=1:56:30.500'];
+    const e240 = ['1000=0:30:00', '3000=1:35:00', '5000=2:45:00'];
+    const cases = [
+      { options: { tape: 'another', length: 'T-180', speed: 'SP', format: 'ffmetadata',
+        points: t180.join(' ') },
+      args: ['-t', 'T-180', '-s', 'SP', ...k(t180), '--format', 'ffmetadata'],
+      list: 'reading,title\n1200,Morning\n4000,"News, late"\n7100,Film\n9900,Past the label\n',
+      count: 4, said: /^Fitted a curve to 3 known points, t = a C \+ b C\^2 with a = 0\.717062456 s/,
+      note: /Reading 9900 lies past the tape's nominal length, 180 minutes/, picture: true },
+      { options: { tape: 'T-120', speed: 'SP', changes: '2890=EP', format: 'vtt', start: '100' },
+        args: ['-t', 'T-120', '-s', 'SP', '--then', '2890=EP', '--capture-start', '100',
+          '--format', 'vtt'],
+        list: '100,Start\n2890,Late show\n5000,Film\n', count: 3,
+        said: /^One-hour reading: the table value/ },
+      { options: { tape: 'T-120', speed: 'SP', changes: '2890=EP', format: 'mkv',
+        points: twoSpeeds.join(' ') },
+      args: ['-t', 'T-120', '-s', 'SP', '--then', '2890=EP', ...k(twoSpeeds), '--format', 'mkv'],
+      list: '1000,A\n2890,B\n4000,C\n', count: 3, said: /^One-hour reading \d+, fitted to 3/ },
+      { options: { tape: 'another', length: 'e-240', speed: 'LP', changes: '6000=SP',
+        format: 'csv', points: e240.join(' ') },
+      args: ['-t', 'e-240', '-s', 'LP', '--then', '6000=SP', ...k(e240), '--format', 'csv'],
+      list: '1000,A\n5000,B\n8000,C\n', count: 3, said: /^Fitted a curve/ },
+    ];
+    for (const c of cases) {
+      await fillLabels(page, c.options, c.list);
+      const where = c.args.join(' ');
+      await waitForChapters(page, c.count, where);
+      assert.match(await saidText(page), c.said, where);
+      if (c.note) assert.match(await page.locator('#labels-note').innerText(), c.note, where);
+      const saved = await saveLabels(page);
+      const want = execFileSync(chaptersProgram, [...c.args, '--chapters', '-'],
+        { input: c.list, stdio: ['pipe', 'pipe', 'ignore'] });
+      assert.ok(saved.bytes.equals(want), where);
+      if (c.picture) {
+        mkdirSync(screenshots, { recursive: true });
+        await page.locator('#labels').screenshot({ path: `${screenshots}/labels-t180-1366x900.png` });
+      }
+    }
+    // Refused fields name themselves, and nothing is offered to save.
+    for (const [options, refusal] of [
+      [{ tape: 'another', length: 'T-5', speed: 'SP', points: t180.join(' ') }, /^Tape length: /],
+      [{ tape: 'another', length: 'E-180', speed: 'SLP', points: t180.join(' ') },
+        /^Speed: an E- tape has SP and LP, no SLP/],
+      [{ tape: 'T-120', speed: 'SP', changes: '2890=XP' }, /^Speed change "2890=XP": /],
+      [{ tape: 'another', length: 'T-180', speed: 'SP' }, /^Known points: another tape needs/],
+    ]) {
+      await fillLabels(page, { format: 'csv', ...options }, '0,A\n');
+      await page.waitForFunction(() => document.getElementById('labels-table').hidden);
+      assert.match(await saidText(page), refusal, JSON.stringify(options));
+      assert.equal(await page.getByRole('button', { name: 'Save the chapter file' }).isDisabled(),
+        true);
+    }
+    assert.deepEqual(errors, [], 'errors');
+    await context.close();
+  });
+
   // A file opened or dropped is answered as its bytes are: a byte order
   // mark, CR LF line ends and a quoted CR LF come through as the command
   // line takes them.
@@ -1027,7 +1110,7 @@ describe('the tape labels view', () => {
     const options = { tape: 'T-120', speed: 'LP', format: 'ffmetadata' };
     const bytes = Buffer.from('\ufeffreading,title\r\n100,"One\r\nand two"\r\n4000,Three\r\n');
     const want = commandLineFile(options, bytes);
-    await page.getByLabel('Speed').selectOption(speedValues[options.speed]);
+    await page.getByLabel('Speed', { exact: true }).selectOption(speedValues[options.speed]);
 
     await page.getByLabel('Open a CSV file').setInputFiles({ name: 'labels.csv',
       mimeType: 'text/csv', buffer: bytes });
