@@ -21,7 +21,7 @@ enum class Kind { kHelp, kVersion, kValue, kRepeated, kFlag, kMode };
 // question's own from the question table. Abbreviations are matched against
 // every long name, so a new option is one more row and nothing else; a value
 // option needs a member of Question to hold what it is given.
-struct OptionSpec {
+struct OptionRow {
   char short_name;             // '\0' for a long name alone
   std::string_view long_name;  // without the leading "--"
   Kind kind;
@@ -30,7 +30,7 @@ struct OptionSpec {
   std::vector<std::string> Question::*values = nullptr;  // for kRepeated, given any number of times
   bool Question::*flag = nullptr;                        // for kFlag
 };
-constexpr OptionSpec kValueOptions[] = {
+constexpr OptionRow kValueOptions[] = {
     {'h', "help", Kind::kHelp},
     {'\0', "version", Kind::kVersion},
     {'t', "tape", Kind::kValue, &Question::tape},
@@ -50,10 +50,10 @@ constexpr OptionSpec kValueOptions[] = {
     {'\0', "then", Kind::kRepeated, nullptr, Mode::kMinutes, &Question::then},
 };
 
-const std::vector<OptionSpec>& Options() {
-  static const std::vector<OptionSpec> options = [] {
-    std::vector<OptionSpec> all(std::begin(kValueOptions), std::end(kValueOptions));
-    for (const QuestionSpec& question : QuestionTable()) {
+const std::vector<OptionRow>& Options() {
+  static const std::vector<OptionRow> options = [] {
+    std::vector<OptionRow> all(std::begin(kValueOptions), std::end(kValueOptions));
+    for (const QuestionRow& question : QuestionTable()) {
       if (question.option.empty()) continue;  // the readings' minutes, asked without one
       all.push_back({'\0', question.option.substr(2), Kind::kMode, nullptr, question.mode});
     }
@@ -62,7 +62,7 @@ const std::vector<OptionSpec>& Options() {
   return options;
 }
 
-bool TakesValue(const OptionSpec& option) {
+bool TakesValue(const OptionRow& option) {
   return option.kind == Kind::kValue || option.kind == Kind::kRepeated;
 }
 
@@ -78,8 +78,8 @@ bool IsValue(std::string_view arg) {
 
 // An argument that names an option, and the value attached to it, if any.
 struct Match {
-  const OptionSpec* option = nullptr;  // null when refused
-  std::string name;                    // as messages name it: "-t" or "--tape"
+  const OptionRow* option = nullptr;  // null when refused
+  std::string name;                   // as messages name it: "-t" or "--tape"
   std::optional<std::string_view> attached;
   std::string refusal;
 };
@@ -90,7 +90,7 @@ Match NoMatch(std::string refusal) {
   return match;
 }
 
-Match Matched(const OptionSpec& option, std::string name) {
+Match Matched(const OptionRow& option, std::string name) {
   Match match;
   match.option = &option;
   match.name = std::move(name);
@@ -102,8 +102,8 @@ Match Matched(const OptionSpec& option, std::string name) {
 Match MatchLong(std::string_view arg) {
   const std::size_t equals = arg.find('=');
   const std::string_view name = arg.substr(2, equals == arg.npos ? arg.npos : equals - 2);
-  std::vector<const OptionSpec*> found;
-  for (const OptionSpec& option : Options()) {
+  std::vector<const OptionRow*> found;
+  for (const OptionRow& option : Options()) {
     if (option.long_name == name) {
       found = {&option};
       break;
@@ -113,7 +113,7 @@ Match MatchLong(std::string_view arg) {
   if (found.empty()) return NoMatch(UnknownArgument(arg));
   if (found.size() > 1) {
     std::string refusal = "--" + Shown(name) + " is ambiguous: it could be";
-    for (const OptionSpec* option : found) {
+    for (const OptionRow* option : found) {
       refusal += (option == found.front() ? " --" : (option == found.back() ? " or --" : ", --"));
       refusal += option->long_name;
     }
@@ -126,9 +126,9 @@ Match MatchLong(std::string_view arg) {
 
 // "-t", or "-tVALUE" for an option that takes a value.
 Match MatchShort(std::string_view arg) {
-  const std::vector<OptionSpec>& options = Options();
+  const std::vector<OptionRow>& options = Options();
   const auto option = std::find_if(options.begin(), options.end(),
-                                   [&](const OptionSpec& o) { return o.short_name == arg[1]; });
+                                   [&](const OptionRow& o) { return o.short_name == arg[1]; });
   if (option == options.end() || (arg.size() > 2 && !TakesValue(*option))) {
     return NoMatch(UnknownArgument(arg));
   }
@@ -185,7 +185,7 @@ class QuestionReader {
   // The option matched, and its value; a refusal when it cannot stand here.
   std::optional<std::string> Take(const Match& match) {
     if (!match.option) return match.refusal;
-    const OptionSpec& option = *match.option;
+    const OptionRow& option = *match.option;
     std::vector<bool>::reference seen = seen_[static_cast<std::size_t>(&option - Options().data())];
     if (seen && option.kind != Kind::kMode && option.kind != Kind::kRepeated) {
       return match.name + " given twice";

@@ -242,7 +242,7 @@ class InputValues {
  private:
   bool IsHeader(std::string_view text) {
     if (text == CsvHeader(QuestionOf(mode_).shape().columns)) return true;
-    for (const QuestionSpec& other : QuestionTable()) {
+    for (const QuestionRow& other : QuestionTable()) {
       if (other.header_refused_elsewhere && text == CsvHeader(other.shape().columns)) {
         reporter_.Refuse(Shown(text) + ": the header of another question's answers");
         foreign_ = true;
@@ -300,26 +300,30 @@ int AnswerEachValue(const Question& question, Answer answer, ValueAnswerer& answ
   return run.reporter.AnyRefused() ? 2 : 0;
 }
 
-// The label list: standard input ("-") or the file named, read as
+// The label list, standard input ("-") or the file named, read as
 // AnswerChapters takes it.
-WholeAnswer ChaptersOfList(const ChapterQuestion& question, const std::string& name,
+WholeAnswer ChaptersOfList(const Question& question, const Tape& tape, ByteSource& in,
                            std::ostream& out) {
-  if (name == "-") return AnswerChapters(question, out);
+  const std::string& name = question.values.front();
+  auto answer = [&](ByteSource& list) {
+    return AnswerChapters({.tape = tape,
+                           .list = list,
+                           .list_name = name == "-" ? "standard input" : Shown(name),
+                           .capture_start = question.capture_start,
+                           .end = question.end,
+                           .format = question.format,
+                           .offset = question.offset,
+                           .duration = question.duration,
+                           .join_equal = question.join_equal},
+                          out);
+  };
+  if (name == "-") return answer(in);
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {"", {FailureText(Shown(name), errno)}, 2};
   DescriptorSource file(fd);
-  const WholeAnswer answer = AnswerChapters({.tape = question.tape,
-                                             .list = file,
-                                             .list_name = question.list_name,
-                                             .capture_start = question.capture_start,
-                                             .end = question.end,
-                                             .format = question.format,
-                                             .offset = question.offset,
-                                             .duration = question.duration,
-                                             .join_equal = question.join_equal},
-                                            out);
+  const WholeAnswer answered = answer(file);
   close(fd);
-  return answer;
+  return answered;
 }
 
 int Print(const WholeAnswer& answer, std::ostream& out, Reporter& reporter) {
@@ -404,18 +408,7 @@ int AnswerChapterList(const Question& question, const Settings& settings, Run& r
     run.reporter.RefuseUsage("--chapters needs one label list: a file, or - for standard input");
     return 2;
   }
-  const std::string& name = question.values.front();
-  return Print(ChaptersOfList({.tape = settings.tape,
-                               .list = run.in,
-                               .list_name = name == "-" ? "standard input" : Shown(name),
-                               .capture_start = question.capture_start,
-                               .end = question.end,
-                               .format = question.format,
-                               .offset = question.offset,
-                               .duration = question.duration,
-                               .join_equal = question.join_equal},
-                              name, run.out),
-               run.out, run.reporter);
+  return Print(ChaptersOfList(question, settings.tape, run.in, run.out), run.out, run.reporter);
 }
 
 }  // namespace quillmere

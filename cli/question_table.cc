@@ -17,7 +17,7 @@ TableShape LeftShape() { return {{{"reading"}, {"minutes left"}}, ""}; }
 TableShape AtShape() { return {{{"minutes"}, {"reading"}}, ""}; }
 TableShape ToHourShape() { return {{{"reading"}, {"reading there"}}, ""}; }
 
-constexpr QuestionSpec kQuestions[] = {
+constexpr QuestionRow kQuestions[] = {
     {.mode = Mode::kMinutes,
      .option = "",
      .values_from_input = true,
@@ -63,11 +63,11 @@ constexpr QuestionSpec kQuestions[] = {
 
 }  // namespace
 
-std::span<const QuestionSpec> QuestionTable() { return kQuestions; }
+std::span<const QuestionRow> QuestionTable() { return kQuestions; }
 
-const QuestionSpec& QuestionOf(Mode mode) {
+const QuestionRow& QuestionOf(Mode mode) {
   const auto row = std::find_if(std::begin(kQuestions), std::end(kQuestions),
-                                [&](const QuestionSpec& q) { return q.mode == mode; });
+                                [&](const QuestionRow& q) { return q.mode == mode; });
   assert(row != std::end(kQuestions));  // every mode has its row
   return *row;
 }

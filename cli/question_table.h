@@ -1,4 +1,4 @@
-// QuestionSpec: the questions the command line answers, one row each, which
+// QuestionRow: the questions the command line answers, one row each, which
 // the argument reader and the answerer both read.
 #pragma once
 
@@ -14,7 +14,7 @@ struct Settings;  // cli/settings.h
 struct Run;       // cli/question_answers.h
 
 // A new question is one row here and its answer.
-struct QuestionSpec {
+struct QuestionRow {
   Question::Mode mode;
   std::string_view option;  // "--at"; empty for the readings' minutes, asked without one
   // The settings it takes beside -t and -s: -H (not --calibrate, which finds
@@ -34,7 +34,7 @@ struct QuestionSpec {
   int (*answer)(const Question& question, const Settings& settings, Run& run) = nullptr;
 };
 
-std::span<const QuestionSpec> QuestionTable();
-const QuestionSpec& QuestionOf(Question::Mode mode);
+std::span<const QuestionRow> QuestionTable();
+const QuestionRow& QuestionOf(Question::Mode mode);
 
 }  // namespace quillmere

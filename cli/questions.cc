@@ -16,12 +16,12 @@ namespace {
 
 int Answer(const Question& typed, const Streams& streams, BlockWriter& writer, std::ostream& out) {
   const Question question = WithoutBlanks(typed);
-  const QuestionSpec& spec = QuestionOf(question.mode);
+  const QuestionRow& row = QuestionOf(question.mode);
   Reporter reporter(out, streams.err);
-  const std::optional<Settings> settings = ReadSettings(question, spec, streams.in, reporter);
+  const std::optional<Settings> settings = ReadSettings(question, row, streams.in, reporter);
   if (!settings) return 2;
   Run run{streams.in, streams.in_is_terminal, writer, out, reporter};
-  return spec.answer(question, *settings, run);
+  return row.answer(question, *settings, run);
 }
 
 }  // namespace

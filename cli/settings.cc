@@ -66,11 +66,11 @@ Chosen<TapeChosen> TapeChoice(std::string_view text) {
 }
 
 // Whether the question reads its values from standard input.
-bool ReadsInput(const Question& question, const QuestionSpec& spec) {
+bool ReadsInput(const Question& question, const QuestionRow& row) {
   if (std::find(question.values.begin(), question.values.end(), "-") != question.values.end()) {
     return true;
   }
-  return spec.values_from_input &&
+  return row.values_from_input &&
          question.values.size() <= (question.mode == Mode::kToHour ? 1u : 0u);
 }
 
@@ -79,17 +79,17 @@ std::string ModeName(const Question& question) {
 }
 
 // The option of the question whose row has `takes` set.
-std::string TakerOf(bool QuestionSpec::*takes) {
-  for (const QuestionSpec& spec : QuestionTable()) {
-    if (spec.*takes) return std::string(spec.option);
+std::string TakerOf(bool QuestionRow::*takes) {
+  for (const QuestionRow& row : QuestionTable()) {
+    if (row.*takes) return std::string(row.option);
   }
   return "";
 }
 
 // The options that only some questions take.
-bool OptionsFit(const Question& question, const QuestionSpec& spec, Reporter& reporter) {
-  if (!spec.takes_hour && question.hour) {
-    reporter.RefuseUsage(std::string(spec.option) + " finds the one-hour reading: give it no -H");
+bool OptionsFit(const Question& question, const QuestionRow& row, Reporter& reporter) {
+  if (!row.takes_hour && question.hour) {
+    reporter.RefuseUsage(std::string(row.option) + " finds the one-hour reading: give it no -H");
     return false;
   }
   for (const auto& [option, given] :
@@ -98,9 +98,9 @@ bool OptionsFit(const Question& question, const QuestionSpec& spec, Reporter& re
         std::pair{"--offset", question.offset.has_value()},
         std::pair{"--duration", question.duration.has_value()},
         std::pair{"--join-equal", question.join_equal}}) {
-    if (given && !spec.chapter_options) {
+    if (given && !row.chapter_options) {
       reporter.RefuseUsage(std::string(option) + " goes with " +
-                           TakerOf(&QuestionSpec::chapter_options));
+                           TakerOf(&QuestionRow::chapter_options));
       return false;
     }
   }
@@ -110,14 +110,14 @@ bool OptionsFit(const Question& question, const QuestionSpec& spec, Reporter& re
 // The tape's speed changes, its known points and -H, and then the tape the
 // points fit (said in one line on `reporter`); nullopt once one of them is
 // refused. --calibrate fits its own values: here it takes no points.
-std::optional<Tape> FitFirst(const Question& question, const QuestionSpec& spec, ByteSource& in,
+std::optional<Tape> FitFirst(const Question& question, const QuestionRow& row, ByteSource& in,
                              Tape tape, Reporter& reporter) {
   const bool built_in = tape.sp_minutes == 0;
   std::optional<std::vector<SpeedChange>> changes = ReadSpeedChanges(question, tape.pal, reporter);
   if (!changes) return std::nullopt;
   tape.changes = *std::move(changes);
   const std::optional<std::vector<KnownPoint>> points =
-      ReadKnownPoints(question, in, ReadsInput(question, spec), reporter);
+      ReadKnownPoints(question, in, ReadsInput(question, row), reporter);
   if (!points) return std::nullopt;
   if (question.hour && !points->empty()) {
     reporter.RefuseUsage("-H and known points both give the fit: give one of them");
@@ -194,7 +194,7 @@ std::optional<Single> HourValue(std::string_view option, const std::string& text
   return value;
 }
 
-std::optional<Settings> ReadSettings(const Question& question, const QuestionSpec& spec,
+std::optional<Settings> ReadSettings(const Question& question, const QuestionRow& row,
                                      ByteSource& in, Reporter& reporter) {
   // Without a tape no value can be answered.
   if (!question.tape || !question.speed) {
@@ -216,13 +216,13 @@ std::optional<Settings> ReadSettings(const Question& question, const QuestionSpe
     settings.tape.pal = chosen.name.pal;
   }
   settings.curve = question.curve;
-  if (!OptionsFit(question, spec, reporter)) return std::nullopt;
-  std::optional<Tape> tape = FitFirst(question, spec, in, std::move(settings.tape), reporter);
+  if (!OptionsFit(question, row, reporter)) return std::nullopt;
+  std::optional<Tape> tape = FitFirst(question, row, in, std::move(settings.tape), reporter);
   if (!tape) return std::nullopt;
   settings.tape = *std::move(tape);
 
   // The chapter files' forms are the chapters' own to check.
-  if (question.format && !spec.chapter_options) {
+  if (question.format && !row.chapter_options) {
     const std::string format = Lower(*question.format);
     if (format != "csv" && format != "text") {
       reporter.Refuse("--format " + Shown(*question.format) + ": csv or text is expected");
@@ -233,8 +233,8 @@ std::optional<Settings> ReadSettings(const Question& question, const QuestionSpe
 
   if (question.step) {
     const int length = TapeLength(settings.tape);
-    if (!spec.takes_step) {
-      reporter.Refuse("--step goes with " + TakerOf(&QuestionSpec::takes_step));
+    if (!row.takes_step) {
+      reporter.Refuse("--step goes with " + TakerOf(&QuestionRow::takes_step));
       return std::nullopt;
     }
     const std::optional<U128> n =

@@ -31,12 +31,12 @@ std::string_view Trimmed(std::string_view text);
 // readings on standard input; a label list's name is a file's, kept as typed.
 Question WithoutBlanks(Question question);
 
-// The settings `spec`'s question takes; nullopt once one of them is
+// The settings `row`'s question takes; nullopt once one of them is
 // refused, which `reporter` has said.
 // Known points are fitted here, before any value is answered, and the fit
 // said in one line on `reporter`; `in` is standard input, for
 // --known-from -.
-std::optional<Settings> ReadSettings(const Question& question, const QuestionSpec& spec,
+std::optional<Settings> ReadSettings(const Question& question, const QuestionRow& row,
                                      ByteSource& in, Reporter& reporter);
 
 // A one-hour reading as the hour prompt takes it, for `option`: digits that
