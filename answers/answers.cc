@@ -85,7 +85,8 @@ std::optional<Single> ReadingValue(U128 reading) {
 std::optional<Reading> ParseReading(std::string_view text) {
   const std::optional<U128> count = ParseCount(text);
   if (!count) return std::nullopt;
-  const std::optional<Single> value = ReadingValue(*count);
+  // The typed digits as the screens take them; leading zeros change nothing.
+  const std::optional<Single> value = CheckedDigitsToSingle(text);
   if (!value) return std::nullopt;
   return Reading{.count = *count, .value = *value};
 }
